@@ -6,6 +6,7 @@
 // recorded stand-in.
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "net_screens_fixture.h"
@@ -21,6 +22,49 @@ constexpr std::uint32_t kScreenTable = kScreensRecords + 0x2900, kPanelTable = k
 constexpr std::uint32_t kTexts = kScreensRecords + 0x3000, kOwner = 0xEF00000;
 constexpr std::uint32_t kW = 0x7D68D8, kGateByte = 0x7D68D4, kSessionByte = 0x7D68D0, kErrorCode = 0x7D68CC;
 constexpr std::uint32_t kPanelSlot2 = kSlotBare, kInputSlot = kSlotOne;
+// The session layer's bytes and words the screens read and write.
+constexpr std::uint32_t kLobbyWord = 0x7D68AC, kGuestLobbyWord = 0x7D68B0;
+constexpr std::uint32_t kJoinDone = 0x7D68BC, kJoinOutcome = 0x7D68BD, kCloseReady = 0x7D68BE, kClosing = 0x7D68BF;
+constexpr std::uint32_t kStarted = 0x7D68C7, kStartDone = 0x7D68C8, kStopped = 0x7D68C9, kStopDone = 0x7D68CA;
+constexpr std::uint32_t kFinish = 0x7D68D1, kFinishQuiet = 0x7D68D2, kDropByte = 0x7D68D3, kBusyByte = 0x830C00;
+constexpr std::uint32_t kParkedJoin = 0x63AA70, kEndReason = 0x63AA6C, kSettledByte = 0x98A5F4;
+constexpr std::uint32_t kHostCount = 0x659930, kHostIndex = 0x659934, kSavedCount = 0x659938, kSavedIndex = 0x65993C;
+// The message request the message box reads: its follow-on word, its kind
+// and its layer.
+constexpr std::uint32_t kMessageFollow = 0x65D008, kMessageKind = 0x65E00C, kMessageLayer = 0x65E010;
+// The frontend base's follow-up word, in each of the three screen objects.
+constexpr std::uint32_t kFollowUp = 4;
+
+using test_support::GuestWrites;
+
+// The wait screen object as a call writes it: its follow-up word and its
+// shown flag (+0x34); nothing else of its 216 bytes is the control's.
+GuestWrites& wait_screen(GuestWrites& w, std::optional<std::uint32_t> follow_up, std::optional<std::uint8_t> shown = {}) {
+    if (follow_up) w.u32(kScreen + kFollowUp, *follow_up);
+    if (shown) w.u8(kScreen + 0x34, *shown);
+    return w;
+}
+// The error screen object: its follow-up word and its confirmed flag (+0x34).
+GuestWrites& error_screen(GuestWrites& w, std::optional<std::uint32_t> follow_up,
+                          std::optional<std::uint8_t> confirmed = {}) {
+    if (follow_up) w.u32(kScreen + kFollowUp, *follow_up);
+    if (confirmed) w.u8(kScreen + 0x34, *confirmed);
+    return w;
+}
+// The race error screen object: its phase word (+0x34) and its pause-held
+// flag (+0x12E8); it never writes its follow-up word.
+GuestWrites& race_screen(GuestWrites& w, std::optional<std::uint32_t> phase, std::optional<std::uint8_t> held = {}) {
+    if (phase) w.u32(kScreen + 0x34, *phase);
+    if (held) w.u8(kScreen + 0x12E8, *held);
+    return w;
+}
+// The message exit: text 496 looked up (the stand-in's text at kTexts), the
+// message request stored for the message box (its copy of the text is the
+// strncpy stand-in's, which copies nothing) and the box as the follow-up.
+GuestWrites& message_exit(GuestWrites& w) {
+    w.text(kTexts, "T496").u32(kMessageFollow, 0xFFFFFFFF).u32(kMessageKind, 20).u32(kMessageLayer, 10);
+    return wait_screen(w, 46);
+}
 
 // The game's two result tables, as the executable holds them.
 const std::vector<std::uint8_t> kSelectors = {0, 1,  2,  2, 2,  1,  1,  1,  1,  17, 3,  3, 17, 4, 17, 5,  6, 7,
@@ -107,6 +151,12 @@ protected:
         for (std::uint32_t s = 1; s <= 4; ++s) f.put32(kPanelTable + 4 * s, kPanelSlot2);
     }
     std::size_t count(std::uint32_t x86) const { return f.calls_to(x86).size(); }
+    // The message request and the looked-up text in a pattern, so that every
+    // byte the message exit writes shows.
+    void mark_message() {
+        for (std::uint32_t i = 0; i < 8; ++i) f.put8(kTexts + i, 0xA5);
+        for (const std::uint32_t a : {kMessageFollow, kMessageKind, kMessageLayer}) f.put32(a, 0xA5A5A5A5);
+    }
     void lobby(std::uint8_t in_room, std::uint8_t hosting) {
         f.put32(0x7D68AC, kLobby);
         f.put8(kLobby + 5, in_room);
@@ -129,23 +179,34 @@ protected:
 
 TEST_F(NetWaitControlTest, TheIntroHoldsEverythingBack) {
     f.put8(kScreen + 0x34, 0);
-    f.put8(0x7D68BC, 1), f.put8(0x7D68BD, 1);
+    f.put8(kJoinDone, 1), f.put8(kJoinOutcome, 1);
     f.put32(kW, 8);
-    EXPECT_EQ(control(), 0u);
-    EXPECT_EQ(f.u8(0x7D68BD), 1u) << "no session byte is cleared";
+    f.put8(kGateByte, 0x5A);
+    {
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        EXPECT_EQ(control(), 0u);
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << "no session byte is cleared";
+    }
     EXPECT_EQ(count(0x465860), 0u);
     // A finished intro loops the animation and the same call goes on.
     ready = 1;
-    EXPECT_EQ(control(), 4u);
+    {
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        EXPECT_EQ(control(), 4u);
+        GuestWrites w;
+        EXPECT_TRUE(diff.wrote(wait_screen(w, 33, 1).u8(kJoinOutcome, 0)));
+    }
     const auto c = f.calls_to(0x465860);
     ASSERT_EQ(c.size(), 1u);
     EXPECT_EQ(std::vector<std::uint32_t>(c[0].args, c[0].args + 5), (std::vector<std::uint32_t>{0x2C00FE, 20, 80, 15, 0}));
-    EXPECT_EQ(f.u8(kScreen + 0x34), 1u);
-    EXPECT_EQ(target(), 33u);
-    // No handle: looped too.
+    // No handle: looped too, the gate lowered before the state's selector.
     ready = 0;
     f.put32(kScreen + 0x40, 0xFFFFFFFF);
-    control();
+    f.put8(kScreen + 0x34, 0);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(control(), 2u);
+    GuestWrites w;
+    EXPECT_TRUE(diff.wrote(wait_screen(w, {}, 1).u8(kGateByte, 0)));
     EXPECT_EQ(count(0x465860), 2u);
 }
 
@@ -153,16 +214,23 @@ TEST_F(NetWaitControlTest, AJoinThatEndedByState) {
     for (const auto& [w, key, result] : std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>>{
              {6, 1, 1}, {7, 7, 1}, {8, 33, 4}, {9, 83, 2}}) {
         f.put32(kScreen + 4, 83);
-        f.put8(0x7D68BC, 1), f.put8(0x7D68BD, 1);
+        f.put8(kJoinDone, 1), f.put8(kJoinOutcome, 1);
         f.put32(kW, w);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(control(), result) << w;
-        EXPECT_EQ(target(), key) << w;
-        EXPECT_EQ(f.u8(0x7D68BD), 0u);
-        EXPECT_EQ(f.u8(0x7D68BC), 1u);
+        // The outcome byte alone cleared; the follow-up word only where a
+        // screen follows.
+        GuestWrites writes;
+        wait_screen(writes, key != 83 ? std::optional<std::uint32_t>(key) : std::nullopt).u8(kJoinOutcome, 0);
+        EXPECT_TRUE(diff.wrote(writes)) << w;
     }
 }
 
-// Step 3: the filter, the parked join, and the finish step's keys.
+// Step 3: the filter, the parked join, and the finish step's keys. Each
+// row's whole difference: the session bytes the close clears, the parked
+// join given up, the finish bytes, the gate byte as the call leaves it, the
+// session byte where a selector clears it, and the lobby state and finish
+// byte of state 19's shutdown.
 TEST_F(NetWaitControlTest, ASessionClosing) {
     struct Row {
         const char* name;
@@ -172,57 +240,78 @@ TEST_F(NetWaitControlTest, ASessionClosing) {
         std::uint32_t child, previous;
         std::uint32_t result, target;
         bool cleared;
+        int gate;              // the gate byte after, -1 untouched
+        bool session_cleared;  // by the selector the call goes on to
     };
-    for (const Row& r : std::vector<Row>{
-             {"not ready, state 5 waits", 0, 0, 5, 0xFFFFFFFF, 0, 0, 83, 83, 0, 83, false},
-             {"not ready, state 10 goes on", 0, 0, 10, 0xFFFFFFFF, 0, 0, 83, 83, 2, 83, false},
-             {"busy, state 20 goes on to the busy exit", 1, 1, 20, 0xFFFFFFFF, 0, 0, 83, 83, 0, 83, false},
-             {"state 19 clears nothing", 1, 0, 19, 0xFFFFFFFF, 0, 0, 83, 83, 0, 83, false},
-             {"closed with a parked join", 1, 0, 5, 3, 0, 0, 83, 83, 2, 83, true},
-             {"finish to the network menu", 1, 0, 5, 0xFFFFFFFF, 1, 0, 12, 83, 3, 6, true},
-             {"finish from the licences over a room", 1, 0, 5, 0xFFFFFFFF, 1, 0, 21, 13, 3, 6, true},
-             {"finish from the licences over 14", 1, 0, 5, 0xFFFFFFFF, 1, 0, 21, 14, 3, 21, true},
-             {"finish without a child", 1, 0, 5, 0xFFFFFFFF, 1, 0, 0, 12, 3, 0, true},
-             {"quiet finish", 1, 0, 5, 0xFFFFFFFF, 1, 1, 12, 83, 0, 83, true},
-         }) {
+    const std::vector<Row> rows = {
+        {"not ready, state 5 waits", 0, 0, 5, 0xFFFFFFFF, 0, 0, 83, 83, 0, 83, false, -1, false},
+        {"not ready, state 10 goes on", 0, 0, 10, 0xFFFFFFFF, 0, 0, 83, 83, 2, 83, false, 0, true},
+        {"busy, state 20 goes on to the busy exit", 1, 1, 20, 0xFFFFFFFF, 0, 0, 83, 83, 0, 83, false, 1, false},
+        {"state 19 clears nothing", 1, 0, 19, 0xFFFFFFFF, 0, 0, 83, 83, 0, 83, false, 0, false},
+        {"closed with a parked join", 1, 0, 5, 3, 0, 0, 83, 83, 2, 83, true, 0, false},
+        {"finish to the network menu", 1, 0, 5, 0xFFFFFFFF, 1, 0, 12, 83, 3, 6, true, 0, false},
+        {"finish from the licences over a room", 1, 0, 5, 0xFFFFFFFF, 1, 0, 21, 13, 3, 6, true, 0, false},
+        {"finish from the licences over 14", 1, 0, 5, 0xFFFFFFFF, 1, 0, 21, 14, 3, 21, true, 0, false},
+        {"finish without a child", 1, 0, 5, 0xFFFFFFFF, 1, 0, 0, 12, 3, 0, true, 0, false},
+        {"quiet finish", 1, 0, 5, 0xFFFFFFFF, 1, 1, 12, 83, 0, 83, true, 0, false},
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
         f.calls.clear();
         f.put32(kScreen + 4, 83);
-        f.put8(0x7D68BF, 1), f.put8(0x7D68BE, r.ready_byte), f.put8(0x7D68BC, 0), f.put8(0x7D68BD, 0);
-        f.put8(0x830C00, r.busy);
+        // One join byte set in turn, so that the close's clearing of each
+        // shows without the pair starting a join outcome.
+        const std::uint32_t join_byte = i % 2 == 0 ? kJoinDone : kJoinOutcome;
+        f.put8(kClosing, 1), f.put8(kCloseReady, r.ready_byte), f.put8(kJoinDone, 0), f.put8(kJoinOutcome, 0);
+        f.put8(join_byte, 1);
+        f.put8(kBusyByte, r.busy);
         f.put32(kW, r.w);
-        f.put32(0x63AA70, r.parked);
-        f.put8(0x7D68D1, r.finish), f.put8(0x7D68D2, r.quiet);
+        f.put32(kParkedJoin, r.parked);
+        f.put8(kFinish, r.finish), f.put8(kFinishQuiet, r.quiet);
+        f.put8(kGateByte, 0x5A);
+        f.put8(kSessionByte, 1);
         child = r.child, previous = r.previous;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(control(), r.result) << r.name;
-        EXPECT_EQ(target(), r.target) << r.name;
-        EXPECT_EQ(f.u8(0x7D68BF) == 0, r.cleared) << r.name;
+        GuestWrites w;
+        wait_screen(w, r.target != 83 ? std::optional<std::uint32_t>(r.target) : std::nullopt);
+        if (r.cleared) w.u8(kClosing, 0).u8(join_byte, 0);
+        if (r.cleared && r.parked != 0xFFFFFFFF) w.u32(kParkedJoin, 0xFFFFFFFF);
+        if (r.cleared && r.finish) w.u8(kFinish, 0);
+        if (r.cleared && r.quiet) w.u8(kFinishQuiet, 0);
+        if (r.gate >= 0) w.u8(kGateByte, static_cast<std::uint8_t>(r.gate));
+        if (r.session_cleared) w.u8(kSessionByte, 0);
+        if (r.w == 19) w.u32(kW, 0).u8(kFinish, 1);
+        EXPECT_TRUE(diff.wrote(w)) << r.name;
         EXPECT_EQ(count(0x454B00), r.parked != 0xFFFFFFFF ? 1u : 0u) << r.name;
         if (r.parked != 0xFFFFFFFF) {
             EXPECT_EQ(f.calls_to(0x454B00)[0].args[0], r.parked) << r.name;
-        }
-        EXPECT_EQ(f.u32(0x63AA70), r.cleared ? 0xFFFFFFFF : r.parked) << r.name;
-        if (r.finish) {
-            EXPECT_EQ(f.u8(0x7D68D1), 0u) << r.name;
-        }
-        if (r.quiet) {
-            EXPECT_EQ(f.u8(0x7D68D2), 0u) << r.name;
         }
         EXPECT_EQ(count(0x442EC0), r.finish && !r.quiet && r.child != 0 ? 1u : 0u) << r.name;
     }
 }
 
 TEST_F(NetWaitControlTest, TheServiceStoppedOrStarted) {
-    f.put8(0x7D68C9, 1), f.put8(0x7D68CA, 1);
-    EXPECT_EQ(control(), 2u);
-    EXPECT_EQ(f.u8(0x7D68C9), 0u);
+    f.put8(kStopped, 1), f.put8(kStopDone, 1);
+    f.put8(kGateByte, 0x5A);
+    {
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        EXPECT_EQ(control(), 2u);
+        EXPECT_TRUE(diff.wrote(GuestWrites().u8(kStopped, 0))) << "the stop byte alone";
+    }
     for (const auto& [w, result, w_after, gate] : std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, int>>{
              {2, 2, 2, -1}, {3, 0, 22, 1}, {4, 0, 22, -1}}) {
         f.calls.clear();
-        f.put8(0x7D68C7, 1), f.put8(0x7D68C8, 1);
+        f.put8(kStarted, 1), f.put8(kStartDone, 1);
         f.put32(kW, w);
+        f.put8(kGateByte, 0x5A);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(control(), result) << w;
-        EXPECT_EQ(f.u32(kW), w_after) << w;
-        EXPECT_EQ(f.u8(0x7D68C7), 0u);
+        GuestWrites writes;
+        writes.u8(kStarted, 0);
+        if (w_after != w) writes.u32(kW, w_after);
+        if (gate >= 0) writes.u8(kGateByte, static_cast<std::uint8_t>(gate));
+        EXPECT_TRUE(diff.wrote(writes)) << w;
         EXPECT_EQ(count(0x454100), w == 3 ? 1u : 0u);
         EXPECT_EQ(count(0x454140), w == 4 ? 1u : 0u);
         if (w == 4) {
@@ -240,15 +329,23 @@ TEST_F(NetWaitControlTest, TheBusyWaitOnTheGate) {
         listening_lobby = who;
         f.put32(kW, 1);
         f.put8(kGateByte, 0);
-        EXPECT_EQ(control(), 0u);
+        {
+            const auto diff = test_support::GuestDiff::writable(f.memory);
+            EXPECT_EQ(control(), 0u);
+            EXPECT_TRUE(diff.wrote(GuestWrites())) << "the wait writes nothing";
+        }
         f.put8(kGateByte, 1);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(control(), 2u);
-        EXPECT_EQ(f.u8(kGateByte), 0u);
+        EXPECT_TRUE(diff.wrote(GuestWrites().u8(kGateByte, 0)));
     }
     // The busy byte alone does not wait here.
     listening_lobby = 0;
-    f.put8(0x830C00, 1);
+    f.put8(kBusyByte, 1);
+    f.put8(kGateByte, 1);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(control(), 2u);
+    EXPECT_TRUE(diff.wrote(GuestWrites().u8(kGateByte, 0)));
 }
 
 // Every lobby state with nothing pending and no lobby: the result, the
@@ -292,48 +389,71 @@ TEST_F(NetWaitControlTest, TheSelectorTable) {
     }
     answers[0x581780] = [](const PcRaceCall& c) { return c.args[0]; };
     for (const Row& r : rows) {
-        f.put32(0x7D68AC, 0);
+        f.put32(kLobbyWord, 0);
         f.put32(kScreen + 4, 83);
-        f.put8(0x830C00, r.busy);
-        f.put8(kGateByte, 0);
+        f.put8(kBusyByte, r.busy);
+        f.put8(kGateByte, 0x5A);  // lowered or raised, it shows
         f.put8(kSessionByte, 1);
+        f.put8(kFinish, 0);
+        f.put32(kHostCount, 5), f.put32(kHostIndex, 0x55);
+        f.put32(kSavedCount, 3), f.put32(kSavedIndex, 2);
+        mark_message();
         f.put32(kW, r.w);
         child = 7;
         const std::string at = std::to_string(r.w) + (r.busy ? " busy" : "");
+        const std::uint32_t sel = r.w <= 34 ? kSelectors[r.w] : 99;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(control(), r.result) << at;
-        EXPECT_EQ(f.u32(kScreen + 4), r.target) << at;
-        EXPECT_EQ(f.u32(kW), r.w_after) << at;
-        EXPECT_EQ(f.u8(kGateByte), r.gate) << at;
-        if (r.w == 33 && r.busy == 0) {
-            EXPECT_EQ(f.u32(0x7D68AC), 0x98A650u);
-        }
+        GuestWrites w;
+        wait_screen(w, r.target != 83 ? std::optional<std::uint32_t>(r.target) : std::nullopt);
+        if (r.w_after != r.w) w.u32(kW, r.w_after);
+        w.u8(kGateByte, r.gate);
+        // The selectors that clear the session byte when they act.
+        const bool clears = sel == 3 || sel == 5 || sel == 6 || sel == 7 || (sel == 8 && r.w != 19) || sel == 9 ||
+                            sel == 15 || sel == 16;
+        if (r.busy == 0 && clears) w.u8(kSessionByte, 0);
+        if (r.busy == 0 && sel == 8 && r.w == 19) w.u8(kFinish, 1);
+        // The record query's leave: no lobby, so the LAN session made current
+        // and the selected host index reset before the join.
+        if (r.busy == 0 && sel == 12) w.u32(kLobbyWord, 0x98A650).u32(kHostIndex, 0xFFFFFFFF);
+        // The saved host count and index back, and the LAN session current.
+        if (r.busy == 0 && sel == 15) w.u32(kHostCount, 3).u32(kHostIndex, 2).u32(kLobbyWord, 0x98A650);
+        if (r.busy == 0 && sel == 16) message_exit(w);
+        EXPECT_TRUE(diff.wrote(w)) << at;
     }
 }
 
 TEST_F(NetWaitControlTest, TheSessionByteAndTheReset) {
     // Selector 12 keeps the session byte; 5 and 8 clear it; 8 passes 0 to
-    // the reset only when the state, read again, is 18.
-    for (const auto& [w, kept] : std::vector<std::pair<std::uint32_t, bool>>{{24, true}, {15, false}, {18, false}, {19, true}}) {
+    // the reset only when the state, read again, is 18. Each call's whole
+    // difference: the gate lowered before the selector, then its own writes.
+    f.put32(kHostIndex, 0x55);
+    const auto step = [&](std::uint32_t w, std::uint32_t result, GuestWrites writes) {
         f.calls.clear();
         f.put8(kSessionByte, 1);
+        f.put8(kGateByte, 0x5A);
         f.put32(kW, w);
-        control();
-        EXPECT_EQ(f.u8(kSessionByte) != 0, kept) << w;
-        if (w == 18) {
-            ASSERT_EQ(count(0x444B20), 1u);
-            EXPECT_EQ(f.calls_to(0x444B20)[0].args[0], 0u);
-        }
-        if (w == 19) {
-            EXPECT_EQ(f.u8(0x7D68D1), 1u);
-            EXPECT_EQ(count(0x4946E0), 1u);
-        }
-    }
-    f.put32(kW, 19 + 1);  // selector 9
-    f.calls.clear();
-    control();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        EXPECT_EQ(control(), result) << w;
+        EXPECT_TRUE(diff.wrote(writes.u8(kGateByte, 0))) << w;
+    };
+    // 24 (selector 12): the session byte kept; the record query's leave
+    // makes the LAN session current with no host selected.
+    step(24, 0, GuestWrites().u32(kW, 22).u32(kLobbyWord, 0x98A650).u32(kHostIndex, 0xFFFFFFFF));
+    // 15 (selector 5): cleared, the LAN session stopped, the network menu.
+    step(15, 3, wait_screen(GuestWrites().u8(kSessionByte, 0), 6));
+    EXPECT_EQ(count(kSlotBare), 1u) << "the lobby's slot 6";
+    step(18, 2, GuestWrites().u8(kSessionByte, 0));
+    ASSERT_EQ(count(0x444B20), 1u);
+    EXPECT_EQ(f.calls_to(0x444B20)[0].args[0], 0u);
+    // 19: the byte kept; the state 0 and the finish byte set for the
+    // service's shutdown.
+    step(19, 0, GuestWrites().u32(kW, 0).u8(kFinish, 1));
+    EXPECT_EQ(count(0x4946E0), 1u);
     EXPECT_EQ(count(0x444B20), 0u);
-    f.put32(kW, 27);  // selector 1: 2 with nothing else
-    EXPECT_EQ(control(), 2u);
+    step(19 + 1, 2, GuestWrites().u8(kSessionByte, 0));  // selector 9
+    EXPECT_EQ(count(0x444B20), 0u);
+    step(27, 2, GuestWrites());  // selector 1: 2 with nothing else
 }
 
 // Selectors 10 and 11 with a lobby: in a room the room's key; out of one the
@@ -369,18 +489,20 @@ TEST_F(NetWaitControlTest, TheRoomCheckAndTheHostScan) {
         f.put32(0x659930, static_cast<std::uint32_t>(r.hosts));
         f.put32(0x659934, 0x55);
         for (std::uint32_t i = 0; i < 31; ++i) f.put32(0x7DBDDC + 144 * i, i < r.open.size() ? r.open[i] : (i == 30 ? 1 : 0));
+        f.put8(kGateByte, 0x5A);
+        mark_message();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(control(), r.result) << r.name;
-        EXPECT_EQ(target(), r.target) << r.name;
-        EXPECT_EQ(f.u32(0x659934), r.index) << r.name;
+        // The gate lowered, the state 0 of selector 11, the selected host
+        // index the scan leaves, and the follow-up word or the message exit.
+        GuestWrites w;
+        w.u8(kGateByte, 0);
+        if (r.w == 23) w.u32(kW, 0);
+        if (r.index != 0x55) w.u32(kHostIndex, r.index);
+        if (r.target == 46) message_exit(w);
+        else if (r.target != 83) wait_screen(w, r.target);
+        EXPECT_TRUE(diff.wrote(w)) << r.name;
         EXPECT_EQ(f.calls_to(kSlotSessionPair).size(), r.joins) << r.name << ": the join through the lobby's slot 4";
-        if (r.target == 46) {
-            EXPECT_EQ(f.u32(0x65E00C), 20u);
-            EXPECT_EQ(f.u32(0x65E010), 10u);
-            EXPECT_EQ(f.u32(0x65D008), 0xFFFFFFFFu);
-        }
-        if (r.w == 23) {
-            EXPECT_EQ(f.u32(kW), 0u);
-        }
     }
 }
 
@@ -404,21 +526,27 @@ TEST_F(NetWaitControlTest, TheSelectionField) {
         f.put32(0x672DF0, static_cast<std::uint32_t>(r.u));
         f.put32(kW, 29);
         f.put32(kScreen + 4, 83);
+        f.put8(kGateByte, 0x5A);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(control(), 1u);
-        EXPECT_EQ(target(), 10u);
-        const std::uint32_t got = f.u32(kOwner + 524);
-        EXPECT_EQ((got >> 12) & 0x3F, r.field) << r.u << " low " << r.low;
-        EXPECT_EQ((got & 0x800) != 0, r.bit11) << r.u;
-        EXPECT_EQ(got & ~0x3F800u, w & ~0x3F800u) << r.u << ": the other bits stay";
+        // The runtime word's field and bit 11 (which the fixture starts the
+        // other way), its other bits kept; the gate lowered; the follow-up 10.
+        const std::uint32_t word = (w & ~0x3F800u) | (r.field << 12) | (r.bit11 ? 0x800u : 0u);
+        GuestWrites writes;
+        wait_screen(writes.u32(kOwner + 524, word).u8(kGateByte, 0), 10);
+        EXPECT_TRUE(diff.wrote(writes)) << r.u << " low " << r.low;
     }
 }
 
 TEST_F(NetWaitControlTest, TheScreensLife) {
     f.put32(kScreen + 4, 0x1234);
     f.put8(kScreen + 0x34, 1);
-    EXPECT_EQ(f.run(0x4DC140, kScreen, {}).eax & 0xFF, 1u);
-    EXPECT_EQ(f.u32(kScreen + 4), 83u);
-    EXPECT_EQ(f.u8(kScreen + 0x34), 0u);
+    {
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        EXPECT_EQ(f.run(0x4DC140, kScreen, {}).eax & 0xFF, 1u);
+        GuestWrites w;
+        EXPECT_TRUE(diff.wrote(wait_screen(w, 83, 0))) << "hidden, no follow-up";
+    }
     const auto t = f.calls_to(0x440F70);
     ASSERT_EQ(t.size(), 1u);
     EXPECT_EQ(std::vector<std::uint32_t>(t[0].args, t[0].args + 3), (std::vector<std::uint32_t>{1, 30, 7}));
@@ -432,14 +560,25 @@ TEST_F(NetWaitControlTest, TheScreensLife) {
     EXPECT_LT(reset - order.begin(), configure - order.begin());
 
     f.put8(kScreen + 0x34, 1);
-    f.run(0x4DCBC0, kScreen, {});
-    EXPECT_EQ(f.u8(kScreen + 0x34), 0u);
+    {
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        f.run(0x4DCBC0, kScreen, {});
+        GuestWrites w;
+        EXPECT_TRUE(diff.wrote(wait_screen(w, {}, 0))) << "hidden";
+    }
     EXPECT_EQ(count(0x441130), 1u);
     for (const std::uint32_t flags : {0u, 1u}) {
         f.calls.clear();
         std::uint32_t freed = 0;
         f.stand_in(0x5801A7, 0, [&](TranslatedFixture&, const PcRaceCall& x) { return freed = x.args[0], 0u; });
+        // The class's own table back, hidden; the frontend base's destructor
+        // (which would store its own table) is a stand-in.
+        f.put32(kScreen, kScreenTable);
+        f.put8(kScreen + 0x34, 1);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4DCBE0, kScreen, {flags});
+        GuestWrites w;
+        EXPECT_TRUE(diff.wrote(wait_screen(w.u32(kScreen, 0x5CD834), {}, 0))) << flags;
         EXPECT_EQ(r.eax, kScreen);
         EXPECT_EQ(r.removed, 4u);
         EXPECT_EQ(freed, flags ? kScreen : 0u);

@@ -18,7 +18,11 @@ protected:
 #define NetWaitControlTest BulkNetWaitControlTest
 #define NetErrorScreenTest BulkNetErrorScreenTest
 #define RaceNetErrorTest BulkRaceNetErrorTest
+// The bulk set holds the frontend base's destructor: the widgets a screen's
+// window ends store the base table.
+#define VLR_SCREENS_BASE_END_IN_SET 1
 #include "../network/lan_wait_screens_test.cpp"
+#undef VLR_SCREENS_BASE_END_IN_SET
 #undef RaceNetErrorTest
 #undef NetErrorScreenTest
 #undef NetWaitControlTest

@@ -58,6 +58,30 @@ GuestWrites& race_screen(GuestWrites& w, std::optional<std::uint32_t> phase, std
     if (held) w.u8(kScreen + 0x12E8, *held);
     return w;
 }
+// The same over a row's fresh writes.
+GuestWrites race_screen(GuestWrites&& w, std::optional<std::uint32_t> phase, std::optional<std::uint8_t> held = {}) {
+    return race_screen(w, phase, held);
+}
+GuestWrites wait_screen(GuestWrites&& w, std::optional<std::uint32_t> follow_up, std::optional<std::uint8_t> shown = {}) {
+    return wait_screen(w, follow_up, shown);
+}
+// The message window of both error screens (the frontend window record at
+// +0x38) as its destructor leaves it: the window's table, and each of its
+// four text widgets ended through the text widget's table to the placed
+// widget's. Over the bulk set (whose file includes this one) the frontend
+// base's destructor is the set's own and stores the base table over each
+// of them; over the network set it is a stand-in that writes nothing.
+#ifndef VLR_SCREENS_BASE_END_IN_SET
+#define VLR_SCREENS_BASE_END_IN_SET 0
+#endif
+GuestWrites& window_ended(GuestWrites& w, std::uint32_t window) {
+    constexpr bool base_in_set = VLR_SCREENS_BASE_END_IN_SET != 0;
+    constexpr std::uint32_t kBaseTable = 0x5C18C8, kWindowTable = 0x5C1838, kPlacedTable = 0x5C1888;
+    w.u32(window, base_in_set ? kBaseTable : kWindowTable);
+    for (const std::uint32_t text : {0x48u, 0x4D4u, 0x960u, 0xDECu})
+        w.u32(window + text, base_in_set ? kBaseTable : kPlacedTable);
+    return w;
+}
 // The message exit: text 496 looked up (the stand-in's text at kTexts), the
 // message request stored for the message box (its copy of the text is the
 // strncpy stand-in's, which copies nothing) and the box as the follow-up.
@@ -636,9 +660,13 @@ TEST_F(NetErrorScreenTest, TheTextIsBoundedAndReadsOnlyItsOwnWords) {
          }) {
         text = t;
         f.put32(kScreen + 4, 0);
+        // The bounded copy is the frame's: outside the stack only the
+        // follow-up word and the looked-up text (the stand-in's) change.
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4DCCC0, kScreen, {}).eax & 0xFF, 1u);
         EXPECT_EQ(body, want);
-        EXPECT_EQ(f.u32(kScreen + 4), 6u);
+        GuestWrites w;
+        EXPECT_TRUE(diff.wrote(error_screen(w.text(kTexts, t), 6)));
     }
     EXPECT_EQ(words_read, 2u);
     EXPECT_EQ(f.calls_to(0x465EB0)[0].args[0], 571u);
@@ -665,10 +693,14 @@ TEST_F(NetErrorScreenTest, TheSettledResults) {
         f.put32(kW, static_cast<std::uint32_t>(r.w));
         f.put8(kGateByte, 1);
         child = 44;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(control(), r.result) << r.w;
-        EXPECT_EQ(f.u32(kScreen + 4), r.target) << r.w;
-        EXPECT_EQ(f.u32(0x63AA6C), r.reason) << r.w;
-        EXPECT_EQ(f.u8(kGateByte), 0u) << r.w;
+        // The gate lowered; the follow-up word and the end reason only where
+        // the state's action writes them.
+        GuestWrites w;
+        error_screen(w.u8(kGateByte, 0), r.target != 6 ? std::optional<std::uint32_t>(r.target) : std::nullopt);
+        if (r.reason != 9) w.u32(kEndReason, r.reason);
+        EXPECT_TRUE(diff.wrote(w)) << r.w;
         EXPECT_EQ(count(0x4946E0), r.w == 2 ? 1u : 0u) << r.w;
         EXPECT_EQ(count(0x444B20), r.w == 16 || r.w == 17 ? 1u : 0u) << r.w;
         EXPECT_EQ(count(kInputSlot), 0u) << "a settled session asks for no input";
@@ -723,18 +755,23 @@ TEST_F(NetErrorScreenTest, TheConfirmation) {
         f.put8(0x7D68D3, r.drop);
         f.put32(kOwner + 8, r.mode);
         input = r.input, overlay = r.overlay, child = r.child;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(control(), 0u) << r.name;
-        EXPECT_EQ(f.u32(kW), r.w_after) << r.name;
-        EXPECT_EQ(f.u32(kScreen + 4), r.target) << r.name;
-        EXPECT_EQ(f.u8(kScreen + 0x34), r.confirmed) << r.name;
+        // An accept: the confirmed flag as the outcome leaves it, the
+        // follow-up word and the lobby state where the outcome moves them,
+        // a drop's byte cleared, the session byte cleared and the gate up.
+        // Any other input writes nothing.
+        GuestWrites w;
+        if (r.input == 0) {
+            error_screen(w, r.target != 6 ? std::optional<std::uint32_t>(r.target) : std::nullopt,
+                         r.confirmed != 0 ? std::optional<std::uint8_t>(1) : std::nullopt);
+            if (r.w_after != r.w) w.u32(kW, r.w_after);
+            if (r.drop != 0 && r.w != 31) w.u8(kDropByte, 0);
+            w.u8(kSessionByte, 0).u8(kGateByte, 1);
+        }
+        EXPECT_TRUE(diff.wrote(w)) << r.name;
         EXPECT_EQ(f.calls_to(kSlotSessionOne).size(), r.leaves) << r.name;
         EXPECT_EQ(count(0x435FF0), r.w == 28 && r.input == 0 ? 1u : 0u) << r.name;
-        if (r.input == 0) {
-            EXPECT_EQ(f.u8(kSessionByte), 0u) << r.name;
-            EXPECT_EQ(f.u8(kGateByte), 1u) << r.name;
-        } else {
-            EXPECT_EQ(f.u8(kSessionByte), 1u) << r.name;
-        }
     }
     // A confirmation without a current lobby resets the guest lobby's
     // listeners: their slot 1 each.
@@ -743,17 +780,23 @@ TEST_F(NetErrorScreenTest, TheConfirmation) {
     f.put32(0x7D68B0, kGuestLobby);
     f.put32(kGuestLobby + 12, 0);
     f.put8(kSessionByte, 1);
-    f.put32(kW, 9), f.put32(kErrorCode, 0), f.put8(0x7D68D3, 0);
+    f.put8(kScreen + 0x34, 0), f.put8(kGateByte, 0);
+    f.put32(kW, 9), f.put32(kErrorCode, 0), f.put8(kDropByte, 0);
     input = 0, child = 5;
-    control();
+    {
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        control();
+        GuestWrites w;
+        EXPECT_TRUE(diff.wrote(error_screen(w.u8(kSessionByte, 0).u8(kGateByte, 1), {}, 1)));
+    }
     EXPECT_EQ(f.calls_to(kSlotSessionOne).size(), 0u);
-    EXPECT_EQ(f.u8(kScreen + 0x34), 1u);
     // The next settled call stops the lobby and clears the settled byte.
-    f.put8(0x98A5F4, 1);
+    f.put8(kSettledByte, 1);
     lobby(0, 0);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(control(), 1u);
-    EXPECT_EQ(f.u32(kScreen + 4), 0u);
-    EXPECT_EQ(f.u8(0x98A5F4), 0u);
+    GuestWrites w;
+    EXPECT_TRUE(diff.wrote(error_screen(w.u8(kGateByte, 0).u8(kSettledByte, 0), 0)));
     EXPECT_EQ(f.calls_to(kSlotBare).size(), 1u) << "the lobby's slot 6";
 }
 
@@ -789,18 +832,28 @@ TEST_F(NetErrorScreenTest, StateThirtyOneAcceptWritesTheNextScreen) {
 
 TEST_F(NetErrorScreenTest, DisplayAndSuspendAnswerThePanels) {
     panel_answer = 0x77;
+    const auto shown = test_support::GuestDiff::writable(f.memory);
     const auto d = f.run(0x4DD190, kScreen, {});
     EXPECT_EQ(d.eax, 0x77u);
     EXPECT_EQ(f.calls_to(kSlotBare).size(), 2u) << "the panel's frame, then its draw";
     EXPECT_EQ(f.calls_to(kSlotBare)[1].ecx, kScreen + 0x38);
     panel_answer = 0x55;
     EXPECT_EQ(f.run(0x4DD1B0, kScreen, {}).eax, 0x55u);
+    EXPECT_TRUE(shown.wrote(GuestWrites())) << "the display and the suspend are the panel's";
     std::uint32_t freed = 0;
     f.stand_in(0x5801A7, 0, [&](TranslatedFixture&, const PcRaceCall& x) { return freed = x.args[0], 0u; });
     f.stand_in(0x48C520, 0);
     for (const std::uint32_t flags : {0u, 1u}) {
         freed = 0;
+        f.put32(kScreen, kScreenTable);
+        // The window standing again: its table and its texts' words.
+        f.put32(kScreen + 0x38, kPanelTable);
+        for (const std::uint32_t text : {0x48u, 0x4D4u, 0x960u, 0xDECu}) f.put32(kScreen + 0x38 + text, 0);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4DD1C0, kScreen, {flags});
+        GuestWrites w;
+        EXPECT_TRUE(diff.wrote(window_ended(w.u32(kScreen, 0x5CD84C), kScreen + 0x38)))
+            << "the class's table and the window taken down; the screen's base is a stand-in";
         EXPECT_EQ(r.eax, kScreen);
         EXPECT_EQ(r.removed, 4u);
         EXPECT_EQ(freed, flags ? kScreen : 0u);
@@ -828,10 +881,15 @@ TEST_F(RaceNetErrorTest, TheReasonsText) {
         f.calls.clear();
         f.put32(0x830BF4, static_cast<std::uint32_t>(reason));
         f.put32(kScreen + 0x34, 9);
+        f.put8(kScreen + 0x12E8, 0);
+        for (std::uint32_t i = 0; i < 8; ++i) f.put8(kTexts + i, 0xA5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4DE7B0, kScreen, {}).eax & 0xFF, 1u);
         EXPECT_EQ(f.calls_to(0x465EB0)[0].args[0], id) << reason;
-        EXPECT_EQ(phase(), 0u);
-        EXPECT_EQ(f.u8(kScreen + 0x12E8), 1u);
+        // Phase 0 and the pause held; the lookups' text (the stand-in's) last
+        // the prompt's.
+        GuestWrites writes;
+        EXPECT_TRUE(diff.wrote(race_screen(writes.text(kTexts, "T528"), 0, 1))) << reason;
         EXPECT_EQ(count(0x440930), 1u);
         const auto fit = f.calls_to(0x48CEF0);
         ASSERT_EQ(fit.size(), 1u);
@@ -844,19 +902,21 @@ TEST_F(RaceNetErrorTest, TheReasonsText) {
 TEST_F(RaceNetErrorTest, ThePhases) {
     f.put32(kScreen + 0x34, 0);
     f.put8(kScreen + 0x12E8, 1);
+    // One call's whole difference.
+    const auto step = [&](std::uint32_t result, GuestWrites writes, const char* what) {
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        EXPECT_EQ(control(), result) << what;
+        EXPECT_TRUE(diff.wrote(writes)) << what;
+    };
     panel_answer = 2;
-    EXPECT_EQ(control(), 0u);
-    EXPECT_EQ(phase(), 0u) << "an answer other than 1";
+    step(0, GuestWrites(), "an answer other than 1");
     panel_answer = 1;
-    EXPECT_EQ(control(), 0u);
-    EXPECT_EQ(phase(), 1u) << "the confirmation only moves the phase";
+    step(0, race_screen(GuestWrites(), 1), "the confirmation only moves the phase");
     EXPECT_EQ(count(0x444B20), 0u);
     panel_answer = 0;
     lobby(1, 0);
-    EXPECT_EQ(control(), 0u);
-    EXPECT_EQ(phase(), 2u);
-    EXPECT_EQ(f.u32(kW), 20u);
-    EXPECT_EQ(f.u8(kGateByte), 1u);
+    f.put32(kW, 0x55);
+    step(0, race_screen(GuestWrites().u8(kGateByte, 1).u32(kW, 20), 2, 0), "confirmed: stopped, the pause given back");
     const auto reset = f.calls_to(0x444B20);
     ASSERT_EQ(reset.size(), 1u);
     EXPECT_EQ(std::vector<std::uint32_t>(reset[0].args, reset[0].args + 3), (std::vector<std::uint32_t>{0, 1, 0}));
@@ -866,26 +926,23 @@ TEST_F(RaceNetErrorTest, ThePhases) {
     ASSERT_EQ(slots.size(), 1u);
     EXPECT_EQ(slots[0].args[0], 8u);
     EXPECT_EQ(slots[0].args[1], 24u);
-    EXPECT_EQ(f.u8(kScreen + 0x12E8), 0u);
-    // Phase 2: 0 while the session is busy, or the listener's byte is set.
+    // Phase 2: 0 while the session is busy, or the listener's byte is set;
+    // phase 3 either way, and nothing writes the follow-up word.
     for (const auto& [byte, runtime, result] : std::vector<std::tuple<std::uint8_t, std::uint32_t, std::uint32_t>>{
              {1, 0, 0}, {0, 1, 0}, {0, 0x100, 2}, {0, 0, 2}}) {
         f.put32(kScreen + 0x34, 2);
-        f.put8(0x830C00, byte);
+        f.put8(kBusyByte, byte);
         busy_runtime = runtime;
-        EXPECT_EQ(control(), result) << int(byte) << " " << runtime;
-        EXPECT_EQ(phase(), 3u);
+        step(result, race_screen(GuestWrites(), 3), "phase 2");
     }
-    EXPECT_EQ(control(), 0u);
-    EXPECT_EQ(phase(), 3u);
-    EXPECT_EQ(f.u32(kScreen + 4), 0u) << "nothing writes the follow-up";
+    step(0, GuestWrites(), "phase 3 stays");
     // No lobby in phase 1: nothing is called, the state is still set.
     f.calls.clear();
-    f.put32(0x7D68AC, 0);
+    f.put32(kLobbyWord, 0);
     f.put32(kW, 0);
+    f.put8(kGateByte, 0);
     f.put32(kScreen + 0x34, 1);
-    control();
-    EXPECT_EQ(f.u32(kW), 20u);
+    step(0, race_screen(GuestWrites().u8(kGateByte, 1).u32(kW, 20), 2), "no lobby");
     EXPECT_EQ(f.calls_to(kSlotSessionOne).size(), 0u);
     EXPECT_EQ(count(0x4409C0), 0u) << "no pause held";
 }
@@ -899,13 +956,17 @@ TEST_F(RaceNetErrorTest, SuspendEndsTheRaceOnlyWhenDone) {
             f.put32(0x7C24EC, 0xFFFFFFF0);
             f.put8(0x7C27D4, 0x41);
             game_flag = flag;
+            const auto diff = test_support::GuestDiff::writable(f.memory);
             f.run(0x4DE930, kScreen, {});
             EXPECT_EQ(count(0x4409C0), p < 2 ? 1u : 0u) << p;
-            EXPECT_EQ(f.u8(kScreen + 0x12E8), 0u);
             const bool ends = p == 3;
+            // A held pause given back; once done the licence record's frames
+            // (a 32-bit wrap) and its bit 1.
+            GuestWrites w;
+            race_screen(w, {}, p < 2 ? std::optional<std::uint8_t>(0) : std::nullopt);
+            if (ends) w.u32(0x7C24EC, 0x10).u8(0x7C27D4, 0x43);
+            EXPECT_TRUE(diff.wrote(w)) << p;
             EXPECT_EQ(count(0x450230), ends ? 1u : 0u) << p;
-            EXPECT_EQ(f.u32(0x7C24EC), ends ? 0x10u : 0xFFFFFFF0u) << p << ": 32-bit wrap";
-            EXPECT_EQ(f.u8(0x7C27D4), ends ? 0x43u : 0x41u) << p;
             if (ends) {
                 EXPECT_EQ(f.calls_to(0x450230)[0].args[0], 7u);
                 EXPECT_EQ(count(0x4857C0), 1u);
@@ -916,10 +977,14 @@ TEST_F(RaceNetErrorTest, SuspendEndsTheRaceOnlyWhenDone) {
     std::uint32_t freed = 0;
     f.stand_in(0x5801A7, 0, [&](TranslatedFixture&, const PcRaceCall& x) { return freed = x.args[0], 0u; });
     f.stand_in(0x48C520, 0);
+    f.put32(kScreen, kScreenTable);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4DE9B0, kScreen, {1});
     EXPECT_EQ(r.eax, kScreen);
     EXPECT_EQ(freed, kScreen);
-    EXPECT_EQ(f.u32(kScreen), 0x5CDA30u) << "the frontend base's destructor is a stand-in";
+    GuestWrites w;
+    EXPECT_TRUE(diff.wrote(window_ended(w.u32(kScreen, 0x5CDA30), kScreen + 0x38)))
+        << "the class's table and the window taken down; the screen's base is a stand-in";
 }
 
 }  // namespace VLR_UNITY_ID

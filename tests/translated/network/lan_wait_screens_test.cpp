@@ -660,6 +660,7 @@ TEST_F(NetErrorScreenTest, TheTextIsBoundedAndReadsOnlyItsOwnWords) {
          }) {
         text = t;
         f.put32(kScreen + 4, 0);
+        f.put8(kScreen + 0x34, 1);  // the confirmed flag: init's to leave
         // The bounded copy is the frame's: outside the stack only the
         // follow-up word and the looked-up text (the stand-in's) change.
         const auto diff = test_support::GuestDiff::writable(f.memory);
@@ -692,6 +693,7 @@ TEST_F(NetErrorScreenTest, TheSettledResults) {
         f.put32(0x63AA6C, 9);
         f.put32(kW, static_cast<std::uint32_t>(r.w));
         f.put8(kGateByte, 1);
+        f.put8(kSettledByte, 1);  // kept: the screen was never confirmed
         child = 44;
         const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(control(), r.result) << r.w;
@@ -882,6 +884,7 @@ TEST_F(RaceNetErrorTest, TheReasonsText) {
         f.put32(0x830BF4, static_cast<std::uint32_t>(reason));
         f.put32(kScreen + 0x34, 9);
         f.put8(kScreen + 0x12E8, 0);
+        f.put32(kScreen + 4, 0x55);  // never written
         for (std::uint32_t i = 0; i < 8; ++i) f.put8(kTexts + i, 0xA5);
         const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4DE7B0, kScreen, {}).eax & 0xFF, 1u);
@@ -915,7 +918,7 @@ TEST_F(RaceNetErrorTest, ThePhases) {
     EXPECT_EQ(count(0x444B20), 0u);
     panel_answer = 0;
     lobby(1, 0);
-    f.put32(kW, 0x55);
+    f.put32(kW, 0xA5A5A5A5);
     step(0, race_screen(GuestWrites().u8(kGateByte, 1).u32(kW, 20), 2, 0), "confirmed: stopped, the pause given back");
     const auto reset = f.calls_to(0x444B20);
     ASSERT_EQ(reset.size(), 1u);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,6 +19,51 @@ namespace lan_message_box_tests {
 
 constexpr std::uint32_t kBox = 0x0B100000, kOwner = 0x0B200000, kWindowTable = 0x0B300000;
 constexpr std::uint32_t kSlotThunks = 0x00400600;
+// The message request's scroll fields (more text below, the first line
+// shown), the lobby state and the record query object's request fields.
+constexpr std::uint32_t kMoreBelow = 0x65E014, kFirstLine = 0x65E018, kLobbyState = 0x7D68D8, kQueryWaits = 0x98A5F4;
+constexpr std::uint32_t kQuery = 0x988F40, kAnswerState = 0x65994C;
+
+using test_support::GuestWrites;
+
+// The box record's own fields a call writes: the follow-on word, the close
+// request and hold, the long-text byte and the menu's flag byte (+0x47);
+// the rest of its 4,900 bytes are the menu's and the window's.
+struct BoxFields {
+    std::optional<std::uint32_t> follow_on;
+    std::optional<std::uint8_t> close_request, close_hold, long_text, menu_flag;
+};
+GuestWrites& box(GuestWrites& w, const BoxFields& b) {
+    if (b.follow_on) w.u32(kBox + 4, *b.follow_on);
+    if (b.close_request) w.u8(kBox + 0x1320, *b.close_request);
+    if (b.close_hold) w.u8(kBox + 0x1321, *b.close_hold);
+    if (b.long_text) w.u8(kBox + 0x1322, *b.long_text);
+    if (b.menu_flag) w.u8(kBox + 0x47, *b.menu_flag);
+    return w;
+}
+GuestWrites box(GuestWrites&& w, const BoxFields& b) { return box(w, b); }
+// The window at +0x70 as its destructor leaves it: the window's table,
+// each of its four text widgets ended through the text widget's tables,
+// and the frontend base's destructor (the fixture's, which stores the base
+// table) last over each of them and over the window.
+GuestWrites& window_ended(GuestWrites& w) {
+    constexpr std::uint32_t kBaseTable = 0x5C18C8, kWindow = kBox + 0x70;
+    w.u32(kWindow, kBaseTable);
+    for (const std::uint32_t text : {0x48u, 0x4D4u, 0x960u, 0xDECu}) w.u32(kWindow + text, kBaseTable);
+    return w;
+}
+// The record query object (0x988F40) as an answer or a request leaves it:
+// its state, its target's two words, the quiet byte and the wait word
+// cleared, an answer's word, and its event reset and posted (+4 to +12).
+GuestWrites& query_asked(GuestWrites& w, std::uint32_t state, std::uint32_t first, std::uint32_t second,
+                         std::optional<std::uint32_t> answer = {}) {
+    w.u32(kQuery + 0x16D0, state).u32(kQuery + 0x16B8, first).u32(kQuery + 0x16BC, second);
+    w.u8(kQuery + 0x16CD, 0).u32(kQuery + 0x16DC, 0);
+    if (answer) w.u32(kQuery + 0x16C4, *answer);
+    return w.u32(kQuery + 4, 1).u32(kQuery + 8, 0).u32(kQuery + 12, 0xFFFFFFFF);
+}
+// The answer's target: the id of the record the query found (+992).
+constexpr std::uint32_t kAnswerFirst = 0x0A0B0C0D, kAnswerSecond = 0x01020304;
 
 class LanMessageBoxTest : public NetworkTest {
 protected:
@@ -85,7 +131,26 @@ protected:
         });
     }
     static constexpr std::uint32_t slot(std::uint32_t n) { return kSlotThunks + 4 * n; }
+    // The record query's fields an answer writes, each holding another
+    // value, and the id of the record it answers about.
+    void mark_query() {
+        f.put32(kQuery + 992, kAnswerFirst), f.put32(kQuery + 996, kAnswerSecond);
+        f.put32(kQuery + 0x16B8, 0x5A5A5A5A), f.put32(kQuery + 0x16BC, 0x5A5A5A5A);
+        f.put8(kQuery + 0x16CD, 7), f.put32(kQuery + 0x16DC, 7), f.put32(kQuery + 0x16C4, 7);
+        for (const std::uint32_t a : {4u, 8u, 12u}) f.put32(kQuery + a, 5);
+    }
 };
+// The cancel's writes by message kind (the game's cancel table): the
+// follow-on word where the kind names a screen; kind 0 the lobby state 25
+// and the query answered 0 (request state 3); kinds 0 and 1 the query's
+// wait byte cleared.
+GuestWrites& cancelled(GuestWrites& w, std::uint32_t kind) {
+    const std::uint32_t follow = kind == 29 ? 32 : kind == 15 || kind == 19 ? 33 : 5;
+    box(w, {.follow_on = follow != 5 ? std::optional<std::uint32_t>(follow) : std::nullopt});
+    if (kind == 0) query_asked(w.u32(kLobbyState, 25), 3, kAnswerFirst, kAnswerSecond, 0);
+    if (kind <= 1) w.u8(kQueryWaits, 0);
+    return w;
+}
 
 // A long text scrolls in the window (the set's own scroller, over the
 // window's geometry and the message text's style): from the first line the
@@ -155,7 +220,16 @@ TEST_F(LanMessageBoxTest, DisplayCases) {
         order.clear();
         drawn.clear();
         f.put32(kWindow + 0x4D4 + 0x480, 0);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x492FB0, kBox, {});
+        {
+            // The byte below where the long text is drawn, and the message
+            // text's flags raised by the scroller.
+            GuestWrites w;
+            if (c.below != 9) w.u8(kMoreBelow, c.below);
+            if (c.long_text && !c.calls.empty()) w.u32(kWindow + 0x4D4 + 0x480, 1);
+            EXPECT_TRUE(diff.wrote(w)) << c.what;
+        }
         EXPECT_EQ(r.removed, 0u) << c.what;
         EXPECT_EQ(order, c.calls) << c.what;
         EXPECT_EQ(drawn, c.drawn) << c.what;
@@ -170,7 +244,9 @@ TEST_F(LanMessageBoxTest, DisplayCases) {
 }
 
 TEST_F(LanMessageBoxTest, SuspendClearsTheMenuThenSuspendsTheWindow) {
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x492B50, kBox, {});
+    EXPECT_TRUE(diff.wrote(GuestWrites())) << "the menu's clearing and the window's suspend are stand-ins";
     EXPECT_EQ(order, (std::vector<std::uint32_t>{0x4EDA60, slot(4)}));
     EXPECT_EQ(r.eax, 0x77u) << "the window's answer";
     EXPECT_EQ(r.removed, 0u);
@@ -183,10 +259,20 @@ TEST_F(LanMessageBoxTest, DeleteTakesThePartsDownAndFreesOnlyWhenAsked) {
         f.put32(kBox + 0x34 + 8, item);
         f.put32(item + 372, 0);
         f.put32(kBox, 0x12345678);
+        // The window standing again: its table and its texts' words.
+        f.put32(kBox + 0x70, kWindowTable);
+        for (const std::uint32_t text : {0x48u, 0x4D4u, 0x960u, 0xDECu}) f.put32(kBox + 0x70 + text, 0);
         order.clear();
         f.calls.clear();
         freed.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x492B70, kBox, {flags});
+        {
+            // The base's table over the box, the menu's chain emptied and the
+            // window taken down; the item's release and free are stand-ins.
+            GuestWrites w;
+            EXPECT_TRUE(diff.wrote(window_ended(w.u32(kBox, 0x5C18C8).u32(kBox + 0x34 + 8, 0)))) << flags;
+        }
         EXPECT_EQ(r.eax, kBox) << flags;
         EXPECT_EQ(r.removed, 4u) << flags;
         EXPECT_EQ(f.u32(kBox), 0x5C18C8u) << "the frontend base's vtable last";
@@ -229,7 +315,9 @@ TEST_F(LanMessageBoxTest, CloseReadinessCases) {
         f.put8(0x830C00, c.blocked);
         waits = c.waits;
         order.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x492A00, kBox, {}).eax, c.answer) << c.what;
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << c.what << ": a test only";
         EXPECT_EQ(!order.empty(), c.asks) << c.what;
     }
 }
@@ -272,9 +360,15 @@ TEST_F(LanMessageBoxTest, CancelByKind) {
         f.put32(0x7D68D8, 1);
         f.put8(0x98A5F4, 1);
         f.put32(0x988F40 + 0x16D0, 0);
+        mark_query();
         order.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x492A80, kBox, {});
         const std::uint32_t follow = kind == 29 ? 32 : kind == 15 || kind == 19 ? 33 : 5;
+        {
+            GuestWrites w;
+            EXPECT_TRUE(diff.wrote(cancelled(w, kind))) << kind;
+        }
         EXPECT_EQ(r.eax, follow != 5 ? 4u : 2u) << kind;
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(f.u32(kBox + 4), follow) << kind;
@@ -303,15 +397,17 @@ TEST_F(LanMessageBoxTest, AnswersZeroOneAndFour) {
     // Code 0 without a session: nothing written, nothing asked.
     f.put32(0x7D68AC, 0);
     f.put8(player + 0x26D, 9);
-    auto r = f.run(0x491FE0, pending, {0, 0});
-    EXPECT_EQ(r.removed, 8u);
-    EXPECT_EQ(f.u8(player + 0x26C), 0u);
-    EXPECT_EQ(f.u8(player + 0x26D), 9u);
+    {
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        EXPECT_EQ(f.run(0x491FE0, pending, {0, 0}).removed, 8u);
+        EXPECT_TRUE(diff.wrote(GuestWrites()));
+    }
     // Code 0: the selected slot's player marked for removal, kind 0; a slot
     // outside the list names no player.
     f.put32(0x7D68AC, session);
     f.put32(session + 0x14, 2);
-    const std::uint32_t row = f.bump(4);
+    // The list's first record, another player (id 11).
+    const std::uint32_t row = f.bump(0x300);
     f.memory.put16(row, 11);
     f.put32(session + 0x18, row);
     f.put32(session + 0x18 + 4, player);
@@ -319,15 +415,22 @@ TEST_F(LanMessageBoxTest, AnswersZeroOneAndFour) {
         f.put8(player + 0x26C, 0);
         f.put8(player + 0x26D, 9);
         f.put32(0x659940, slot);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x491FE0, pending, {0, 0}).removed, 8u);
-        EXPECT_EQ(f.u8(player + 0x26C), slot == 1 ? 1u : 0u) << slot;
-        EXPECT_EQ(f.u8(player + 0x26D), slot == 1 ? 0u : 9u) << slot;
+        // The player's removal byte and its kind, and nothing else.
+        GuestWrites w;
+        if (slot == 1) w.u8(player + 0x26C, 1).u8(player + 0x26D, 0);
+        EXPECT_TRUE(diff.wrote(w)) << slot;
     }
-    // Slot 0's id names no other player of the list.
+    // Slot 0's id names its own record, not the other player of the list.
     f.put32(0x659940, 0);
     f.put8(player + 0x26C, 0);
-    f.run(0x491FE0, pending, {0, 0});
-    EXPECT_EQ(f.u8(player + 0x26C), 0u);
+    f.put8(row + 0x26D, 9);
+    {
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        f.run(0x491FE0, pending, {0, 0});
+        EXPECT_TRUE(diff.wrote(GuestWrites().u8(row + 0x26C, 1).u8(row + 0x26D, 0)));
+    }
     // Codes 1 and 4: a lobby request of state 1 or 2 from the pending
     // records' values, the lobby's event reset and posted.
     const std::uint32_t info = f.bump(0x40), received = f.bump(0x40);
@@ -343,15 +446,12 @@ TEST_F(LanMessageBoxTest, AnswersZeroOneAndFour) {
         f.put32(0x988F44, 5);
         f.put32(0x988F48, 5);
         f.put32(0x988F4C, 5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x491FE0, pending, {code, 0}).removed, 8u);
-        EXPECT_EQ(f.u32(0x988F40 + 0x16B8), code == 1 ? 0x1111u : 0x3333u);
-        EXPECT_EQ(f.u32(0x988F40 + 0x16BC), code == 1 ? 0x2222u : 0x4444u);
-        EXPECT_EQ(f.u32(0x988F40 + 0x16D0), code == 1 ? 1u : 2u);
-        EXPECT_EQ(f.u8(0x988F40 + 0x16CD), 0u);
-        EXPECT_EQ(f.u32(0x988F40 + 0x16DC), 0u);
-        EXPECT_EQ(f.u32(0x988F44), 1u);
-        EXPECT_EQ(f.u32(0x988F48), 0u);
-        EXPECT_EQ(f.u32(0x988F4C), 0xFFFFFFFFu);
+        GuestWrites w;
+        if (code == 1) query_asked(w, 1, 0x1111, 0x2222);
+        else query_asked(w, 2, 0x3333, 0x4444);
+        EXPECT_TRUE(diff.wrote(w)) << code;
     }
 }
 
@@ -448,16 +548,21 @@ TEST_F(LanMessageBoxTest, InitByLengthAndKind) {
         f.put32(kBox + 4, 0);
         opened.clear(), inits.clear(), fits.clear(), places.clear(), spacing.clear(), layers.clear();
         items.clear(), chosen.clear(), order.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4927B0, kBox, {});
         const bool long_text = c.length >= 1024;
         const std::string what = std::to_string(c.length) + " characters, kind " + std::to_string(c.kind);
         EXPECT_EQ(r.eax & 0xFF, 1u) << what;
         EXPECT_EQ(r.removed, 0u) << what;
-        EXPECT_EQ(f.u8(kBox + 0x1320), 0u) << what;
-        EXPECT_EQ(f.u8(kBox + 0x1321), 0u) << what;
-        EXPECT_EQ(f.u8(kBox + 0x1322), long_text ? 1u : 0u) << what;
-        EXPECT_EQ(f.u8(kBox + 0x47), 0u) << what;
-        EXPECT_EQ(f.u32(kBox + 4), 0x2Au) << what << ": the follow-on word";
+        {
+            // The box's close request and hold cleared, its follow-on word,
+            // its mode and the menu's flag byte; a long text's scroll
+            // fields reset. The window and the menu are the stand-ins'.
+            GuestWrites w;
+            box(w, {.follow_on = 0x2A, .close_request = 0, .close_hold = 0, .long_text = long_text ? 1 : 0, .menu_flag = 0});
+            if (long_text) w.u8(kMoreBelow, 1).u32(kFirstLine, 0);
+            EXPECT_TRUE(diff.wrote(w)) << what;
+        }
         EXPECT_EQ(order, std::vector<std::uint32_t>{slot(1)}) << what << ": the window's init";
         const std::vector<std::uint32_t> open =
             long_text ? std::vector<std::uint32_t>{0x6255D5, 0x6255D5, 0, bits(80.0f), bits(129.0f), bits(480.0f),
@@ -465,8 +570,6 @@ TEST_F(LanMessageBoxTest, InitByLengthAndKind) {
                       : std::vector<std::uint32_t>{0x6255D5, 0x65D00C, 0, shortbox[0], shortbox[1], shortbox[2],
                                                    shortbox[3], 6, 0};
         EXPECT_EQ(opened, std::vector<std::vector<std::uint32_t>>{open}) << what;
-        EXPECT_EQ(f.u8(0x65E014), long_text ? 1u : 9u) << what;
-        EXPECT_EQ(f.u32(0x65E018), long_text ? 0u : 7u) << what;
         EXPECT_EQ(inits, (std::vector<std::vector<std::uint32_t>>{{0x65CFC4, bits(263.0f), 1, 0, 96}})) << what;
         EXPECT_EQ(fits, std::vector<std::vector<std::uint32_t>>{c.fit}) << what;
         EXPECT_EQ(places, (std::vector<std::uint32_t>{bits(92.0f), bits(c.y)})) << what;
@@ -485,6 +588,8 @@ class LanMessageBoxControlTest : public LanMessageBoxTest {
 protected:
     static constexpr std::uint32_t kBoxTable = 0x0B340000;
     std::uint32_t input = 0, below = 3;
+    // The guest memory as the last step found it.
+    std::optional<test_support::GuestDiff> since;
     void SetUp() override {
         LanMessageBoxTest::SetUp();
         f.image(0x492B28, kCancelTable);
@@ -539,8 +644,10 @@ protected:
         f.put8(0x672DF7, 0);
         f.put32(0x8A8CAC, 0);
         f.put32(0x988F40 + 0x16D0, 0);
+        mark_query();
         order.clear();
         f.calls.clear();
+        since.emplace(test_support::GuestDiff::writable(f.memory));
         const auto r = f.run(0x492B90, kBox, {});
         EXPECT_EQ(r.removed, 0u);
         return r.eax;
@@ -556,33 +663,32 @@ TEST_F(LanMessageBoxControlTest, ConfirmByKind) {
         // Kind 1 leaves the lobby's query, whose walk is the query's own:
         // its answer is the session case below.
         if (kind == 1) continue;
-        std::uint32_t result = 0, follow = 5, state = 99;
+        std::uint32_t result = 0;
         std::vector<std::uint32_t> calls{0x4249F0};
+        // The lobby's query answered 1 for kind 0 (request state 4), the
+        // pending query's request of state 2 for kind 19 from its received
+        // record; kind 22 without a session names no player; kind 3 without
+        // one copies an empty name over an empty field and shuts down.
+        GuestWrites w;
         switch (kind) {
-        case 0: result = 2, state = 25; break;
-        case 2: case 23: case 24: case 25: case 26: case 27: case 28: case 30: result = 2; break;
+        case 0:
+            result = 2;
+            query_asked(w.u32(kLobbyState, 25).u8(kQueryWaits, 0), 4, kAnswerFirst, kAnswerSecond, 1);
+            break;
+        case 2: result = 2, w.u8(0x672DF7, 1); break;
+        case 23: result = 2, w.u32(0x8A8CAC, 1); break;
+        case 24: case 25: case 26: case 27: case 28: case 30: result = 2; break;
         case 3: result = 2, calls.insert(calls.end(), {0x442F20, 0x454240}); break;
         case 14: result = 2, calls.push_back(0x48FF00); break;
-        case 19: result = 2, state = 25; break;
-        case 20: result = 2, state = 22, calls.insert(calls.end(), {0x442EC0, 0x454100}); break;
+        case 19: result = 2, query_asked(w.u32(kLobbyState, 25), 2, 0x3333, 0x4444); break;
+        case 20: result = 2, w.u32(kLobbyState, 22), calls.insert(calls.end(), {0x442EC0, 0x454100}); break;
         case 22: result = 2; break;
-        case 29: result = 4, follow = 32; break;
+        case 29: result = 4, box(w, {.follow_on = 32}); break;
         default: break;
         }
         EXPECT_EQ(step(0, 0, kind), result) << kind;
-        EXPECT_EQ(f.u32(kBox + 4), follow) << kind;
-        EXPECT_EQ(f.u32(0x7D68D8), state) << kind;
+        EXPECT_TRUE(since->wrote(w)) << kind;
         EXPECT_EQ(order, calls) << kind;
-        // The lobby's query answered: 1 for kind 0 (request state 4), the
-        // pending query's request of state 2 for kind 19; kind 22 without a
-        // session names no player.
-        EXPECT_EQ(f.u32(0x988F40 + 0x16D0), kind == 0 ? 4u : kind == 19 ? 2u : 0u) << kind;
-        if (kind == 19) {
-            EXPECT_EQ(f.u32(0x988F40 + 0x16B8), 0x3333u);
-        }
-        EXPECT_EQ(f.u8(0x98A5F4), kind == 0 ? 0u : 1u) << kind;
-        EXPECT_EQ(f.u8(0x672DF7), kind == 2 ? 1u : 0u) << kind;
-        EXPECT_EQ(f.u32(0x8A8CAC), kind == 23 ? 1u : 0u) << kind;
         EXPECT_EQ(f.calls_to(0x4249F0).at(0).args[0], 64u) << kind;
         if (kind == 14) {
             EXPECT_EQ(f.calls_to(0x48FF00).at(0).args[0], 18u);
@@ -595,18 +701,22 @@ TEST_F(LanMessageBoxControlTest, ConfirmByKind) {
     // Kind 20 coming from the lobby (8) goes back to it.
     below = 8;
     EXPECT_EQ(step(0, 0, 20), 2u);
+    EXPECT_TRUE(since->wrote(GuestWrites().u32(kLobbyState, 22)));
     EXPECT_EQ(order, (std::vector<std::uint32_t>{0x4249F0, 0x442EC0, 0x454220, 0x454100}));
     EXPECT_EQ(f.calls_to(0x454100).at(0).args[0], 0u);
     // Back, and confirm on the second item, answer as the cancel table
     // does; any other selection keeps the box.
     for (std::uint32_t kind = 0; kind <= 32; ++kind) {
         const std::uint32_t follow = kind == 29 ? 32 : kind == 15 || kind == 19 ? 33 : 5;
+        GuestWrites w;
+        cancelled(w, kind);
         EXPECT_EQ(step(1, 0, kind), follow != 5 ? 4u : 2u) << kind;
-        EXPECT_EQ(f.u32(kBox + 4), follow) << kind;
+        EXPECT_TRUE(since->wrote(w)) << kind << ": back";
         EXPECT_EQ(f.calls_to(0x4249F0).at(0).args[0], 0u) << kind;
         EXPECT_EQ(step(0, 1, kind), follow != 5 ? 4u : 2u) << kind;
-        EXPECT_EQ(f.u32(kBox + 4), follow) << kind;
+        EXPECT_TRUE(since->wrote(w)) << kind << ": the second item";
         EXPECT_EQ(step(0, 5, kind), 0u) << kind;
+        EXPECT_TRUE(since->wrote(GuestWrites())) << kind << ": selection 5";
         EXPECT_EQ(order, std::vector<std::uint32_t>{0x4249F0}) << kind << ": selection 5";
     }
     // An action past the twelve the dispatch knows is a fault.
@@ -637,8 +747,12 @@ TEST_F(LanMessageBoxControlTest, SessionAnswers) {
     for (const std::uint8_t joining : {0, 1}) {
         f.put8(0x98A657, joining);
         EXPECT_EQ(step(0, 0, 1), 2u);
-        EXPECT_EQ(f.u32(0x7D68D8), joining == 0 ? 1u : 24u) << +joining;
-        EXPECT_EQ(f.u32(kBox + 4), joining == 0 ? 5u : 13u) << +joining;
+        // The query's wait byte cleared and the lobby state; the join through
+        // the query's leave also the follow-on word 13.
+        GuestWrites w;
+        w.u8(kQueryWaits, 0).u32(kLobbyState, joining == 0 ? 1u : 24u);
+        if (joining != 0) box(w, {.follow_on = 13});
+        EXPECT_TRUE(since->wrote(w)) << +joining;
     }
     for (const std::uint32_t variant : {3u, 2u}) {
         f.put32(kOwner + 0x218, variant);
@@ -646,10 +760,12 @@ TEST_F(LanMessageBoxControlTest, SessionAnswers) {
         std::memset(f.memory.at(0x830C10, 32, true), 0x55, 32);
         told.clear();
         EXPECT_EQ(step(0, 0, 3), 2u);
-        EXPECT_EQ(f.u32(0x7D68D8), variant == 3 ? 21u : 19u);
+        // The name cut at its field's end and terminated there, the next
+        // field kept; the lobby state.
+        GuestWrites w;
+        EXPECT_TRUE(since->wrote(w.text(0x830C10, std::string(15, 'n')).u32(kLobbyState, variant == 3 ? 21u : 19u)))
+            << variant;
         EXPECT_EQ(told, std::vector<std::uint32_t>{1});
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(f.memory.at(0x830C10, 16, false))), std::string(15, 'n'));
-        EXPECT_EQ(f.u8(0x830C20), 0x55u) << "the next field kept";
     }
 }
 
@@ -657,10 +773,11 @@ TEST_F(LanMessageBoxControlTest, SessionAnswers) {
 // keeps the rest of EAX and removes nothing, whatever the object holds.
 TEST_F(LanMessageBoxControlTest, TheEditedNameCheckTakesNoName) {
     for (std::uint32_t b = 0; b < 0x80; ++b) f.put8(0x659900 + b, static_cast<std::uint8_t>(b + 1));
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x48F970, 0x659930, {}, 0x12345678);
     EXPECT_EQ(r.eax, 0x12345600u);
     EXPECT_EQ(r.removed, 0u);
-    for (std::uint32_t b = 0; b < 0x80; ++b) ASSERT_EQ(f.u8(0x659900 + b), b + 1) << b;
+    EXPECT_TRUE(diff.wrote(GuestWrites())) << "nothing anywhere";
     EXPECT_TRUE(f.calls.empty());
 }
 
@@ -684,7 +801,10 @@ TEST_F(LanMessageBoxControlTest, ScrollingAndCloseRequests) {
         f.put32(0x65E018, c.first);
         EXPECT_EQ(step(c.action, c.selected, 4), 0u);
         EXPECT_EQ(order, c.calls) << c.action << " " << c.first;
-        EXPECT_EQ(f.u32(0x65E018), c.first_after) << c.action << " " << c.first;
+        // The first line where the text scrolls; a menu move is the menu's.
+        GuestWrites w;
+        if (c.first_after != c.first) w.u32(kFirstLine, c.first_after);
+        EXPECT_TRUE(since->wrote(w)) << c.action << " " << c.first;
     }
     f.put8(kBox + 0x1322, 0);
     // A close request with 0x65994C at 0: ended, the frame's confirm unheard;
@@ -693,8 +813,7 @@ TEST_F(LanMessageBoxControlTest, ScrollingAndCloseRequests) {
     f.put32(0x65994C, 0);
     EXPECT_EQ(step(0, 0, 0), 2u);
     EXPECT_EQ(order, std::vector<std::uint32_t>{});
-    EXPECT_EQ(f.u8(kBox + 0x1320), 0u);
-    EXPECT_EQ(f.u32(0x7D68D8), 99u);
+    EXPECT_TRUE(since->wrote(box(GuestWrites(), {.close_request = 0}))) << "the request alone";
     // Ready to close, held: the hold given up for the word 0x65994C.
     f.put32(0x780258, 2);
     f.put8(kBox + 0x1320, 1);
@@ -703,25 +822,25 @@ TEST_F(LanMessageBoxControlTest, ScrollingAndCloseRequests) {
     f.put8(0x830C00, 0);
     waits = 0;
     EXPECT_EQ(step(0, 0, 0), 2u);
-    EXPECT_EQ(f.u32(0x65994C), 1u);
-    EXPECT_EQ(f.u8(kBox + 0x1321), 0u);
-    EXPECT_EQ(f.u8(kBox + 0x1320), 0u);
+    EXPECT_TRUE(since->wrote(box(GuestWrites().u32(kAnswerState, 1), {.close_request = 0, .close_hold = 0})));
     EXPECT_TRUE(f.calls_to(0x43F8C0).empty());
     // Ready, not held: the menu asked for.
     f.put8(kBox + 0x1320, 1);
+    f.put32(0x659944, 0xA5A5A501);
     EXPECT_EQ(step(0, 0, 0), 2u);
-    EXPECT_EQ(f.u8(kBox + 0x1320), 0u);
+    // The leave's network mode word 8 (the fixture's mode setter), the
+    // request cleared; the frame's confirm unheard.
+    EXPECT_TRUE(since->wrote(box(GuestWrites().u32(0x659944, 8), {.close_request = 0})));
     EXPECT_EQ(f.calls_to(0x43F8C0).size(), 1u);
-    EXPECT_EQ(f.u32(0x7D68D8), 99u) << "the frame's confirm unheard";
     // Not ready (variant 3, a close blocked): the request stays and the
     // frame's confirm is answered.
     f.put32(0x780258, 3);
     f.put8(0x830C00, 1);
     f.put8(kBox + 0x1320, 1);
     EXPECT_EQ(step(0, 0, 0), 2u);
-    EXPECT_EQ(f.u8(kBox + 0x1320), 1u);
-    EXPECT_EQ(f.u32(0x7D68D8), 25u);
-    EXPECT_EQ(f.u32(0x988F40 + 0x16D0), 4u);
+    GuestWrites w;
+    query_asked(w.u32(kLobbyState, 25).u8(kQueryWaits, 0), 4, kAnswerFirst, kAnswerSecond, 1);
+    EXPECT_TRUE(since->wrote(w)) << "the request kept, kind 0's confirm";
 }
 
 }  // namespace lan_message_box_tests

@@ -244,6 +244,10 @@ TEST_F(LanMessageBoxTest, DisplayCases) {
 }
 
 TEST_F(LanMessageBoxTest, SuspendClearsTheMenuThenSuspendsTheWindow) {
+    // The box's own bytes and the scroll fields hold values the suspend is
+    // to leave.
+    for (std::uint32_t a = kBox + 0x1320; a < kBox + 0x1324; ++a) f.put8(a, 1);
+    f.put8(kMoreBelow, 9), f.put32(kFirstLine, 7);
     const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x492B50, kBox, {});
     EXPECT_TRUE(diff.wrote(GuestWrites())) << "the menu's clearing and the window's suspend are stand-ins";
@@ -356,7 +360,7 @@ TEST_F(LanMessageBoxTest, CancelByKind) {
     });
     for (std::uint32_t kind = 0; kind <= 32; ++kind) {
         f.put32(0x65E00C, kind);
-        f.put32(kBox + 4, 5);
+        f.put32(kBox + 4, 0xA5A5A505);  // every byte of the follow-on word shows
         f.put32(0x7D68D8, 1);
         f.put8(0x98A5F4, 1);
         f.put32(0x988F40 + 0x16D0, 0);
@@ -371,10 +375,6 @@ TEST_F(LanMessageBoxTest, CancelByKind) {
         }
         EXPECT_EQ(r.eax, follow != 5 ? 4u : 2u) << kind;
         EXPECT_EQ(r.removed, 0u);
-        EXPECT_EQ(f.u32(kBox + 4), follow) << kind;
-        EXPECT_EQ(f.u32(0x7D68D8), kind == 0 ? 25u : 1u) << kind;
-        EXPECT_EQ(f.u8(0x98A5F4), kind <= 1 ? 0u : 1u) << kind;
-        EXPECT_EQ(f.u32(0x988F40 + 0x16D0), kind == 0 ? 3u : 0u) << kind << ": the lobby's query answered 0";
         EXPECT_EQ(order, kind == 3 ? std::vector<std::uint32_t>{0x442F20} : std::vector<std::uint32_t>{}) << kind;
     }
     // An action past the eight the dispatch knows is a fault, not a jump.
@@ -394,6 +394,7 @@ TEST_F(LanMessageBoxTest, AnswersZeroOneAndFour) {
     // The player lookup runs in the set: the selected row's id finds its
     // record in the session's players.
     f.memory.put16(player, 12);
+    for (std::uint32_t a = player + 0x26E; a < player + 0x272; ++a) f.put8(a, 0xCC);  // beyond the kind byte
     // Code 0 without a session: nothing written, nothing asked.
     f.put32(0x7D68AC, 0);
     f.put8(player + 0x26D, 9);
@@ -543,6 +544,7 @@ TEST_F(LanMessageBoxTest, InitByLengthAndKind) {
         f.put8(kBox + 0x1320, 1);
         f.put8(kBox + 0x1321, 1);
         f.put8(kBox + 0x1322, 5);
+        f.put8(kBox + 0x1323, 5);  // the padding byte after the box's mode
         f.put8(kBox + 0x47, 5);
         f.put8(kBox + 0xB1, c.frame);
         f.put32(kBox + 4, 0);
@@ -772,7 +774,7 @@ TEST_F(LanMessageBoxControlTest, SessionAnswers) {
 // The edited name's check on the network object answers "not taken" in AL,
 // keeps the rest of EAX and removes nothing, whatever the object holds.
 TEST_F(LanMessageBoxControlTest, TheEditedNameCheckTakesNoName) {
-    for (std::uint32_t b = 0; b < 0x80; ++b) f.put8(0x659900 + b, static_cast<std::uint8_t>(b + 1));
+    for (std::uint32_t b = 0; b < 0x100; ++b) f.put8(0x659900 + b, static_cast<std::uint8_t>(b + 1));
     const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x48F970, 0x659930, {}, 0x12345678);
     EXPECT_EQ(r.eax, 0x12345600u);

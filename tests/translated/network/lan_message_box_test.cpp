@@ -30,8 +30,8 @@ using test_support::GuestWrites;
 // request and hold, the long-text byte and the menu's flag byte (+0x47);
 // the rest of its 4,900 bytes are the menu's and the window's.
 struct BoxFields {
-    std::optional<std::uint32_t> follow_on;
-    std::optional<std::uint8_t> close_request, close_hold, long_text, menu_flag;
+    std::optional<std::uint32_t> follow_on{};
+    std::optional<std::uint8_t> close_request{}, close_hold{}, long_text{}, menu_flag{};
 };
 GuestWrites& box(GuestWrites& w, const BoxFields& b) {
     if (b.follow_on) w.u32(kBox + 4, *b.follow_on);

@@ -62,9 +62,6 @@ GuestWrites& race_screen(GuestWrites& w, std::optional<std::uint32_t> phase, std
 GuestWrites race_screen(GuestWrites&& w, std::optional<std::uint32_t> phase, std::optional<std::uint8_t> held = {}) {
     return race_screen(w, phase, held);
 }
-GuestWrites wait_screen(GuestWrites&& w, std::optional<std::uint32_t> follow_up, std::optional<std::uint8_t> shown = {}) {
-    return wait_screen(w, follow_up, shown);
-}
 // The message window of both error screens (the frontend window record at
 // +0x38) as its destructor leaves it: the window's table, and each of its
 // four text widgets ended through the text widget's table to the placed

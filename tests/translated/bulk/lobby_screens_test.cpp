@@ -50,6 +50,26 @@ protected:
     }
 };
 
+// The gate list fill's record over a gate object: the profile count, the
+// cursor on the first entry and the entry count.
+void gate_list_filled(test_support::GuestWrites& w, std::uint32_t gate, std::uint32_t names, std::uint32_t entries) {
+    w.u32(gate + 0x34, names).u32(gate + 0x38, 0).u32(gate + 0x3C, entries);
+}
+// A text widget destroyed: a bare frontend widget, the base's table its word.
+void widget_destroyed(test_support::GuestWrites& w, std::uint32_t at) { w.u32(at, kBaseVtable); }
+// A frontend window destroyed: itself and its four text widgets bare widgets.
+constexpr std::uint32_t kWindowTexts[] = {0x48, 0x4D4, 0x960, 0xDEC};
+void window_destroyed(test_support::GuestWrites& w, std::uint32_t at) {
+    widget_destroyed(w, at);
+    for (std::uint32_t o : kWindowTexts) widget_destroyed(w, at + o);
+}
+// The window and its text widgets as built: each its own table, so that
+// each destruction shows.
+void window_built(TranslatedFixture& f, std::uint32_t at) {
+    f.put32(at, kWindowTable);
+    for (std::uint32_t o : kWindowTexts) f.put32(at + o, kTextTable);
+}
+
 // ---- Gate screen ------------------------------------------------------------------------
 
 constexpr std::uint32_t kGateList = kScreen + 0x38, kGateWindow = kScreen + 0x500, kGateCaption = kScreen + 0x74;
@@ -72,8 +92,12 @@ TEST_F(LobbyScreensBulk, GateInitCountsTheNamesBeforeTheFillAndFitsTheWindow) {
         f.put32(kScreen, 0x5CDA88);
         f.put32(kGateWindow, kWindowTable);
         f.put32(kGateCaption, kTextTable);
-        f.put8(kScreen + 0x17B0, 1);
+        f.put32(kScreen + 0x17B0, 0xA5A5A501);  // the leaving byte and the three bytes behind it
+        f.put32(kScreen + 0x17B4, 0x5A5A5A5A);  // the result word, which the init leaves
         f.put32(kScreen + 0x34, 77);
+        f.put32(kGateList, 0xA5A5A5A5);      // the cursor, which the fill puts on the first entry
+        f.put32(kGateList + 4, 0x5A5A5A5A);  // the entry count
+        f.memory.put16(kGateWindow + 0x38, 0xA5A5);
         f.put32(0x98AB18, c.names);
         f.put32(0x628074, f32(c.step));
         rows_shown = c.rows;
@@ -91,14 +115,17 @@ TEST_F(LobbyScreensBulk, GateInitCountsTheNamesBeforeTheFillAndFitsTheWindow) {
             fx.write(call.ecx, bytes);
             return 0u;
         });
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4DEFE0, kScreen, {});
         EXPECT_EQ(r.eax & 0xFF, 1u);
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(count_at_fill, c.names);
-        EXPECT_EQ(f.u32(kScreen + 0x34), c.names);
-        EXPECT_EQ(f.u32(kGateList + 4), c.entries);  // the fill's entry count over the object's bytes
-        EXPECT_EQ(f.u8(kScreen + 0x17B0), 0u);
-        EXPECT_EQ(f.u16(kGateWindow + 0x38), c.height);
+        // The leaving byte, the window's height and the fill's record over
+        // the object's bytes (the count the init stored with it).
+        test_support::GuestWrites w;
+        w.u8(kScreen + 0x17B0, 0).u16(kGateWindow + 0x38, static_cast<std::uint16_t>(c.height));
+        gate_list_filled(w, kScreen, c.names, c.entries);
+        EXPECT_TRUE(diff.wrote(w));
         EXPECT_EQ(only(0x438900, 1), (std::vector<Logged>{{0x438900, 0x98AB00, {0x659952}}}));
         EXPECT_EQ(only(0x440F70, 3), (std::vector<Logged>{{0x440F70, kOwner, {1, 30, 7}}}));
         ASSERT_EQ(only(0x48F280, 4).size(), 1u);
@@ -139,14 +166,18 @@ TEST_F(LobbyScreensBulk, GateSuspendAndLeaveStepEmptyTheListFirst) {
     f.put32(kGateWindow, kWindowTable);
     f.put32(0x696FF0, f32(-400.0f));
     f.put32(0x696FF4, f32(12.0f));
+    f.put32(kScreen + 0x17B0, 0xA5A5A500);  // the leaving byte clear, the bytes behind it set
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4DEEE0, kScreen, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the suspend only calls";
     EXPECT_EQ(steps(), (std::vector<std::uint32_t>{slot(kWindowSlot, 4), 0x4EDA60, 0x441130}));
     EXPECT_EQ(f.calls.back().ecx, kOwner);
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4DEF10, kScreen, {});
     EXPECT_EQ(steps(), (std::vector<std::uint32_t>{0x4EDA60, 0x48CB00}));
     EXPECT_EQ(only(0x48CB00, 3), (std::vector<Logged>{{0x48CB00, kGateWindow, {f32(-400.0f), f32(12.0f), f32(0.15f)}}}));
-    EXPECT_EQ(f.u8(kScreen + 0x17B0), 1u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(kScreen + 0x17B0, 1)));
 }
 
 TEST_F(LobbyScreensBulk, GateDeletingDestructorClosesTheWindowBeforeDestroyingIt) {
@@ -154,11 +185,20 @@ TEST_F(LobbyScreensBulk, GateDeletingDestructorClosesTheWindowBeforeDestroyingIt
         SCOPED_TRACE(flags);
         f.calls.clear();
         f.put32(kScreen, 0x5CDA88);
-        f.put32(kGateWindow, kWindowTable);
+        window_built(f, kGateWindow);
+        f.put32(kGateCaption, kTextTable);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4DEFC0, kScreen, {flags});
         EXPECT_EQ(r.eax, kScreen);
         EXPECT_EQ(r.removed, 4u);
-        EXPECT_EQ(f.u32(kScreen), kBaseVtable);
+        // The screen, its window with the window's texts and the caption
+        // left bare widgets (the list's destructor only called); the
+        // exception chain as it was.
+        test_support::GuestWrites w;
+        widget_destroyed(w, kScreen);
+        window_destroyed(w, kGateWindow);
+        widget_destroyed(w, kGateCaption);
+        EXPECT_TRUE(diff.wrote(w));
         EXPECT_EQ(f.u32(kTib), kEndOfChain);
         std::vector<std::uint32_t> want = {slot(kWindowSlot, 4), 0x4EDAB0};
         if (flags) want.push_back(kFree);
@@ -237,22 +277,31 @@ TEST_F(LobbyScreensBulk, SavedLoginInitAddsTheCountedNamesAndNoSlotPastTheBuffer
         f.put32(kSavedWindow, kWindowTable);
         f.put8(kScreen + 0x2710, 1);
         f.put8(kScreen + 0x2718, 1);
+        f.put32(kScreen + 0x70, 0xA5A5A5A5);
+        f.put32(kScreen + 0x2714, 2);  // the word the constructor left, which no init touches
+        f.put8(kSavedList + 0x13, 0xA5);
+        f.put8(kSavedList + 0x15, 0);
+        f.memory.put16(kSavedWindow + 0x38, 0x5A5A);
         f.put32(0x98AB18, c.count);
         rows_shown = c.rows;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4DF4E0, kScreen, {});
         EXPECT_EQ(r.eax & 0xFF, 1u);
-        EXPECT_EQ(f.u32(kScreen + 0x70), c.count);
-        EXPECT_EQ(f.u8(kScreen + 0x2710), 0u);
-        EXPECT_EQ(f.u8(kScreen + 0x2718), 0u);
+        // The count, both bytes cleared, the list's highlight and scroll
+        // marker bytes and the window's height.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                   .u32(kScreen + 0x70, c.count)
+                                   .u8(kScreen + 0x2710, 0)
+                                   .u8(kScreen + 0x2718, 0)
+                                   .u8(kSavedList + 0x13, 0)
+                                   .u8(kSavedList + 0x15, 1)
+                                   .u16(kSavedWindow + 0x38, static_cast<std::uint16_t>(c.height))));
         const auto adds = only(0x4ED160, 2);
         ASSERT_EQ(adds.size(), c.added);
         for (std::uint32_t i = 0; i < c.added; ++i) {
             EXPECT_EQ(adds[i], (Logged{0x4ED160, kSavedList, {0x659952 + 16 * i, 0}}));
         }
-        EXPECT_EQ(f.u16(kSavedWindow + 0x38), c.height);
         EXPECT_EQ(only(0x4ECFB0, 5), (std::vector<Logged>{{0x4ECFB0, kSavedList, {0x5CDAAC, f32(203.0f), 1, 1, 8}}}));
-        EXPECT_EQ(f.u8(kSavedList + 0x13), 0u);
-        EXPECT_EQ(f.u8(kSavedList + 0x15), 1u);
         EXPECT_EQ(only(0x4ED8A0, 2)[0].args, (std::vector<std::uint32_t>{f32(100.0f), f32(50.0f)}));
         EXPECT_EQ(only(0x4ED8C0, 1)[0].args[0], 8u);
         EXPECT_EQ(only(0x440EA0, 2)[0].args, (std::vector<std::uint32_t>{4, 687}));
@@ -271,9 +320,10 @@ TEST_F(LobbyScreensBulk, SavedLoginJoinStepIndexesBothTablesWithTheCursor) {
             state_at_start = fx.u32(kLobbyState);
             return 0u;
         });
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4DF660, kScreen, {}).eax, 0u);
         EXPECT_EQ(state_at_start, 0u);
-        EXPECT_EQ(f.u32(kLobbyState), 5u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kLobbyState, 5))) << "the cursor kept";
         EXPECT_EQ(steps(), (std::vector<std::uint32_t>{0x435D60, 0x4390B0}));
         EXPECT_EQ(only(0x435D60, 0)[0].ecx, 0x98A650u);
         EXPECT_EQ(only(0x4390B0, 4),
@@ -298,7 +348,9 @@ TEST_F(LobbyScreensBulk, SavedLoginDisplayDrawsNothingWhileLeavingAndTheBoxOnlyW
         f.put32(kBoxWindow, kWindowTable);
         f.put8(kScreen + 0x2710, c.leaving);
         f.put8(kScreen + 0x2718, c.box);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4DFA60, kScreen, {});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the display only draws";
         EXPECT_EQ(steps(), c.calls);
         if (c.box && !c.leaving) {
             EXPECT_EQ(ecx_of(0x4ED3E0), (std::vector<std::uint32_t>{kSavedList, kBox}));
@@ -309,14 +361,17 @@ TEST_F(LobbyScreensBulk, SavedLoginDisplayDrawsNothingWhileLeavingAndTheBoxOnlyW
     // leave step empties the list and latches the transition.
     f.calls.clear();
     f.put8(kScreen + 0x2718, 1);
+    f.put8(kScreen + 0x2710, 0);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4DFAB0, kScreen, {});
-    EXPECT_EQ(f.u8(kScreen + 0x2718), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(kScreen + 0x2718, 0)));
     EXPECT_EQ(steps(), (std::vector<std::uint32_t>{0x4EDA60, slot(kWindowSlot, 4), 0x4EDA60, slot(kWindowSlot, 4)}));
     EXPECT_EQ(ecx_of(0x4EDA60), (std::vector<std::uint32_t>{kSavedList, kBox}));
     f.calls.clear();
-    f.put8(kScreen + 0x2710, 0);
+    f.put8(kScreen + 0x2718, 1);  // the box-shown byte, which the leave step keeps
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4DF6A0, kScreen, {});
-    EXPECT_EQ(f.u8(kScreen + 0x2710), 1u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(kScreen + 0x2710, 1)));
     EXPECT_EQ(steps(), (std::vector<std::uint32_t>{0x4EDA60, 0x441130}));
 }
 
@@ -324,10 +379,17 @@ TEST_F(LobbyScreensBulk, ConfirmationBoxStartsOnItsSecondAnswer) {
     f.put32(kBoxWindow, kWindowTable);
     f.put32(kBoxWindow + 0x12AC, 40);
     f.put32(0x6281E8, f32(6.5f));
+    f.put32(kBox, 0xA5A5A5A5);
+    f.put8(kBox + 0x12, 0x5A);
+    f.put8(kBox + 0x13, 0xA5);
+    f.put8(kBox + 0x14, 0x5A);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4DF6C0, kBox, {0x0B0F0000});
     EXPECT_EQ(r.eax & 0xFF, 1u);
     EXPECT_EQ(r.removed, 4u);
-    EXPECT_EQ(f.u32(kBox), 1u);
+    // The cursor on the second answer (through the word store) and the
+    // highlight byte.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kBox, 1).u8(kBox + 0x13, 0)));
     const auto open = only(0x48D0C0, 9);
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(open[0].args[0], kNoText);
@@ -356,10 +418,14 @@ TEST_F(LobbyScreensBulk, ConfirmationBoxStepAnswers) {
         f.calls.clear();
         f.put32(kBoxWindow, kWindowTable);
         f.put32(kBox, c.cursor);
+        f.put32(kBox + 4, 2);  // the two answers
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4DF7B0, kBox, {c.code});
         EXPECT_EQ(r.eax, c.answer);
         EXPECT_EQ(r.removed, 4u);
-        EXPECT_EQ(f.u32(kBox), c.cursor_after);
+        test_support::GuestWrites w;
+        if (c.cursor_after != c.cursor) w.u32(kBox, c.cursor_after);
+        EXPECT_TRUE(diff.wrote(w)) << "the cursor alone, by the moves";
         EXPECT_EQ(f.calls.front().address, slot(kWindowSlot, 2));
     }
 }
@@ -406,11 +472,16 @@ TEST_F(LobbyLoginBulk, InitEmptiesBothFieldsAndAddsTheJoiningOrHostingRows) {
         f.calls.clear();
         label_texts.clear();
         watch_labels();
-        fields("Racer77", "pass99");
-        f.put8(kPassword + 8, 0x55);
+        filled_fields("Racer77", "pass99");
         f.put8(kClosed, 1);
         f.put8(kNameEntry, 1);
+        f.put8(kPasswordEntry, 1);
         f.put32(kStep, 4);
+        f.put32(kScreen + 0x34, 0xA5A5A5A5);
+        f.put32(0x98AB18, 6);
+        f.put32(kLoginList + 0x2C, 0);
+        f.put32(kNameLabel, 0xA5A5A5A5);
+        f.put32(kPasswordLabel, 0xA5A5A5A5);
         f.put8(kHosting, hosting);
         f.put32(0x697D74, f32(120.75f));
         f.put32(0x628074, f32(18.5f));
@@ -418,14 +489,22 @@ TEST_F(LobbyLoginBulk, InitEmptiesBothFieldsAndAddsTheJoiningOrHostingRows) {
         f.put32(0x697D84, 0x1234);
         f.put32(kLoginWindow + 0x12AC, 70);
         f.put32(0x5CDB5C, f32(4.0f));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4E0170, kScreen, {});
         EXPECT_EQ(r.eax & 0xFF, 1u);
-        EXPECT_EQ(text(kName), "");
-        EXPECT_EQ(text(kPassword), "");
-        EXPECT_EQ(f.u8(kPassword + 8), 0u);
-        EXPECT_EQ(f.u8(kClosed), 0u);
-        EXPECT_EQ(f.u8(kNameEntry), 0u);
-        EXPECT_EQ(f.u32(kStep), 4u);  // init keeps the login step
+        // Both fields emptied with the byte after the password, the three
+        // flags, the names counted, the list's word +0x2C and both labels'
+        // layer 10 (through the word store); init keeps the login step.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                   .bytes(kName, padded("", 16))
+                                   .bytes(kPassword, padded("", 9))
+                                   .u8(kClosed, 0)
+                                   .u8(kNameEntry, 0)
+                                   .u8(kPasswordEntry, 0)
+                                   .u32(kScreen + 0x34, 6)
+                                   .u32(kLoginList + 0x2C, 0x1234)
+                                   .u32(kNameLabel, 10)
+                                   .u32(kPasswordLabel, 10)));
         EXPECT_EQ(label_texts, (std::vector<std::pair<std::uint32_t, std::string>>{{kNameLabel, ""},
                                                                                    {kPasswordLabel, ""}}));
         const std::uint32_t first = hosting ? 3 : 0;
@@ -440,7 +519,6 @@ TEST_F(LobbyLoginBulk, InitEmptiesBothFieldsAndAddsTheJoiningOrHostingRows) {
         EXPECT_EQ(only(0x4EDAF0, 5), (std::vector<Logged>{{0x4EDAF0, kNameLabel, {kNoText, 336, 120, 180, 0xFF3F474A}},
                                                            {0x4EDAF0, kPasswordLabel, {kNoText, 336, 139, 180, 0xFF3F474A}}}));
         EXPECT_EQ(only(0x4ED8A0, 2)[0].args, (std::vector<std::uint32_t>{f32(100.0f), f32(74.0f)}));
-        EXPECT_EQ(f.u32(kLoginList + 0x2C), 0x1234u);
         EXPECT_EQ(only(0x48CEF0, 2)[0].args, (std::vector<std::uint32_t>{1, 68}));
         EXPECT_EQ(only(0x4687C0, 2), (std::vector<Logged>{{0x4687C0, kKeys, {f32(0.0f), f32(60.0f)}}}));
     }
@@ -459,9 +537,12 @@ TEST_F(LobbyLoginBulk, LabelsShowThePasswordMaskedAndTheyFollowTheWindow) {
         put_text(kPassword, c.password);
         f.put32(kLoginWindow + 0x12AC, 90);
         f.put32(0x5CDB5C, f32(2.5f));
+        f.put32(0x697D74, f32(-1.0f));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4DFD10, kScreen, {});
         EXPECT_EQ(label_texts, (std::vector<std::pair<std::uint32_t, std::string>>{{kPasswordLabel, c.shown}}));
-        EXPECT_EQ(f.u32(0x697D74), f32(92.5f));
+        // The name label's y alone: the masked text is built on the stack.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(0x697D74, 92.5f)));
         EXPECT_EQ(only(0x4EDCC0, 2), (std::vector<Logged>{{0x4EDCC0, kNameLabel, {336, 92}},
                                                            {0x4EDCC0, kPasswordLabel, {336, 111}}}));
         EXPECT_EQ(ecx_of(0x4EDB90), (std::vector<std::uint32_t>{kNameLabel, kPasswordLabel}));
@@ -488,17 +569,25 @@ TEST_F(LobbyLoginBulk, ClearingTheNameEmptiesThePasswordsFirstByteAndLeavesItsLa
 
 TEST_F(LobbyLoginBulk, DisplayAndSuspend) {
     f.put8(kClosed, 1);
+    f.put32(kLoginWindow + 0x12AC, 90);
+    f.put32(0x5CDB5C, f32(2.5f));
+    f.put32(0x697D74, f32(-1.0f));
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4E0070, kScreen, {});
     EXPECT_TRUE(f.calls.empty());  // the closed list draws nothing at all
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     f.put8(kClosed, 0);
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4E0070, kScreen, {});
     EXPECT_EQ(steps(), (std::vector<std::uint32_t>{0x4EDCC0, 0x4EDB90, 0x4EDCC0, kStrncpy, 0x4EDCF0, 0x4EDB90,
                                                    0x4ED3E0, slot(kWindowSlot, 3)}));
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(0x697D74, 92.5f))) << "the labels' y alone";
     f.calls.clear();
-    fields("Racer77", "pass99");
+    filled_fields("Racer77", "pass99");
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4E0600, kScreen, {});
-    EXPECT_EQ(text(kName), "");
-    EXPECT_EQ(text(kPassword), "");
+    // Both fields emptied, the byte after the password too.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().bytes(kName, padded("", 16)).bytes(kPassword, padded("", 9))));
     EXPECT_EQ(steps(), (std::vector<std::uint32_t>{slot(kWindowSlot, 4), 0x4EDA60, slot(kKeyboardSlot, 4), 0x4EDCF0,
                                                    0x4EDCF0, 0x441130}));
 }
@@ -532,10 +621,12 @@ TEST_F(LobbyLoginBulk, FieldChecksAndTheirHints) {
         fields(c.name, c.password);
         f.put32(kLoginList, c.row);
         f.put8(kHosting, c.hosting);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4DFE40, kScreen, {}).eax, c.name_check);
         EXPECT_EQ(f.run(0x4DFE80, kScreen, {}).eax, c.password_check);
         f.calls.clear();
         f.run(0x4DFEC0, kScreen, {});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the checks and the hint only read";
         const auto shown = hints();
         if (c.hint.first == 0) {
             EXPECT_TRUE(shown.empty());

@@ -156,7 +156,11 @@ TEST_F(LobbyQueryBulk, LobbyMenuInitSizesTheWindowToTwoRowsMore) {
         EXPECT_EQ(only(0x440EA0, 2)[0].args, (std::vector<std::uint32_t>{4, 661}));
     }
     f.calls.clear();
+    f.put8(kStepFlag, 1);
+    f.put32(kStepWord, 2);  // the LAN step's flag and word, which a suspend leaves
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4E0920, kScreen, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the suspend only calls";
     EXPECT_EQ(steps(), (std::vector<std::uint32_t>{0x4EDA60, slot(kWindowSlot, 4), 0x4EDC80, 0x4EDC80}));
     EXPECT_EQ(ecx_of(0x4EDC80), (std::vector<std::uint32_t>{kScreen + 0x70, kScreen + 0xFC}));
 }

@@ -701,70 +701,105 @@ TEST_F(NetSessionTest, LanMenuServices) {
     for (const std::uint32_t a : {kCode + 8, kCode + 12}) f.stand_in(a, 0);
     f.stand_in(kSlot4, 8);
     // Choices other than 0 and 1: nothing.
+    auto diff = test_support::GuestDiff::writable(f.memory);
     for (const std::uint32_t address : {0x454100u, 0x454140u}) {
         const auto r = f.run(address, 0, {2, 5});
         EXPECT_EQ(r.removed, 0u);
     }
     EXPECT_TRUE(f.calls.empty());
-    EXPECT_EQ(f.u32(kSessionWord), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     // 0x454100 choice 1: hosting opened with its flag 1, no defaults
     // written: the settings bytes widened, the private seats held below
     // the players, the publisher creating.
-    f.put32(settings, 6);
+    constexpr std::uint32_t kPublisher = 0x988ED4;
+    f.write(settings, std::vector<std::uint8_t>(88, 0xA5));  // the whole host settings record
+    event_held(kPublisher);
+    f.put32(kPublisher + 32, 0xA5A5A5A5);
+    diff = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x454100, 0, {1});
     EXPECT_EQ(r.removed, 0u);
-    EXPECT_EQ(f.u32(kSessionWord), kGame);
-    EXPECT_EQ(f.u32(settings), 4u);
-    EXPECT_EQ(f.u32(settings + 4), 3u);
-    EXPECT_EQ(f.u32(settings + 20), 0xFFFFFFFEu);
-    EXPECT_EQ(text_at(settings + 72), "room");
-    EXPECT_EQ(f.u32(0x988ED4 + 4), 1u);
+    // The game session current; the record's players and seats, its two
+    // words and byte cleared, the thirteen settings widened from their
+    // bytes (the first -2), the room text as the copy left it; the
+    // publisher's word +32 cleared and its event started.
+    test_support::GuestWrites w;
+    w.u32(kSessionWord, kGame).u32(settings, 4).u32(settings + 4, 3);
+    w.u32(settings + 8, 0).u32(settings + 12, 0).u8(settings + 16, 0);
+    for (std::uint32_t i = 0; i < 13; ++i) w.u32(settings + 20 + 4 * i, i == 0 ? 0xFFFFFFFE : 0);
+    w.text(settings + 72, "room").u32(kPublisher + 32, 0);
+    event_set(w, kPublisher, 1, 0);
+    EXPECT_TRUE(diff.wrote(w));
     expect_log({{0x581780, kAnyEcx, {settings + 72, 0x65A7B8, 16}}});
     // Choice 0: back to the lobby (its listeners reset) and its slot 2.
     f.calls.clear();
     f.put8(0x988E74, 1);
+    f.put8(kLobby + 4, 1);
+    diff = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x454100, 0, {0});
     EXPECT_EQ(r.removed, 0u);
-    EXPECT_EQ(f.u8(0x988E74), 0u);
-    EXPECT_EQ(f.u32(kSessionWord), kLobby);
+    // The lobby current with its byte +4 cleared, and the byte 0x988E74.
+    EXPECT_TRUE(diff.wrote(
+        test_support::GuestWrites().u32(kSessionWord, kLobby).u8(kLobby + 4, 0).u8(0x988E74, 0)));
     expect_log({{kListenerReset, lobby_listener, {}}, {kCode + 8, kLobby, {}}});
     // 0x454140 choice 1: the game session current, opened as guest through
     // its slot 3 with the value.
     f.calls.clear();
     f.put32(0x77FFEC, 0);
+    for (std::uint32_t i = 0; i < 13; ++i) f.put32(0x77FFF0 + 4 * i, 0x5A5A5A5A);
+    diff = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x454140, 0, {1, 33});
-    EXPECT_EQ(f.u32(kSessionWord), kGame);
-    EXPECT_EQ(f.u32(0x77FFEC), 1u);
-    EXPECT_EQ(f.u32(0x77FFF0), 0xFFFFFFFFu);
+    // The game session current, the configuration record filled: its
+    // thirteen values any (-1) with a join flag.
+    w = test_support::GuestWrites();
+    w.u32(kSessionWord, kGame).u32(0x77FFEC, 1);
+    for (std::uint32_t i = 0; i < 13; ++i) w.u32(0x77FFF0 + 4 * i, 0xFFFFFFFF);
+    EXPECT_TRUE(diff.wrote(w));
     expect_log({{kCode + 12, kGame, {33}}});
     // Choice 0: the lobby, the broadcast target and a new search.
     f.calls.clear();
     f.put32(0x659930, 3);
     f.put32(search + 28, 0x0A000001);
     f.put32(search + 20, 0);
-    f.put32(search + 4, 0);
+    f.put8(search + 24, 1);
+    event_held(search);
+    f.put32(search + 32, 0x5A5A5A5A);  // the address record's port and second word
+    f.put32(search + 36, 0x0A0B0C0D);  // its alternative address, which the target keeps
+    f.put8(kLobby + 4, 1);
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x454140, 0, {0, 33});
-    EXPECT_EQ(f.u32(kSessionWord), kLobby);
-    EXPECT_EQ(f.u32(0x659930), 0u);
-    EXPECT_EQ(f.u32(search + 20), 60u);
-    EXPECT_EQ(f.u32(search + 4), 1u);
-    EXPECT_EQ(f.u32(search + 28), 0u);
+    // The lobby current; the search target the broadcast address on port
+    // 41455; the search started: its byte, the hosts found, 60 ticks and
+    // its event.
+    w = test_support::GuestWrites();
+    w.u32(kSessionWord, kLobby).u8(kLobby + 4, 0);
+    w.u32(search + 28, 0).u16(search + 32, 41455).u16(search + 34, 0);
+    w.u8(search + 24, 0).u32(0x659930, 0).u32(search + 20, 60);
+    event_set(w, search, 1, 0);
+    EXPECT_TRUE(diff.wrote(w));
     expect_log({{kListenerReset, lobby_listener, {}}});
     // 0x454180 choice 1 with no host found and none chosen still asks slot 4
     // with -1; with another index it does nothing.
     f.calls.clear();
     f.put32(0x659930, 0);
     f.put32(0x659934, 0xFFFFFFFF);
+    diff = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x454180, 0, {1, 7});
     EXPECT_EQ(r.removed, 0u);
     expect_log({{kSlot4, kLobby, {0xFFFFFFFF, 7}}});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the slot is asked, nothing stored";
     f.calls.clear();
     f.put32(0x659934, 2);
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x454180, 0, {1, 7});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     f.put32(0x659930, 0xFFFFFFFF);
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x454180, 0, {1, 7});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     f.put32(0x659930, 0);
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x454180, 0, {0, 7});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     EXPECT_TRUE(f.calls.empty());
 }
 

@@ -632,9 +632,11 @@ TEST_F(CarouselScreensBulk, ArcadeClassCarTestWalksTheClassListToItsEnd) {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> endless;
     for (std::uint32_t i = 0; i < 200; ++i) endless.push_back({1, 100 + i});
     list(endless);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4BFA70, 0, {3, 100 + 127}).eax, 1u);
     EXPECT_EQ(f.run(0x4BFA70, 0, {3, 100 + 128}).eax, 0u);
     EXPECT_EQ(f.run(0x4BFA70, 0, {3, 100 + 199}).eax, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 // ---- Made by their factories, driven through their vtables ---------------------------

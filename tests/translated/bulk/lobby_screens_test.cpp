@@ -154,7 +154,9 @@ TEST_F(LobbyScreensBulk, GateDisplayDrawsTheListOnlyWhileTheWindowRestsAndTheScr
         f.put32(kGateWindow, kWindowTable);
         f.put8(kScreen + 0x17B0, c.leaving);
         f.put8(kGateWindow + 0x12A4, c.busy);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4DEEA0, kScreen, {});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the display only draws";
         std::vector<std::uint32_t> want = {slot(kWindowSlot, 2), slot(kWindowSlot, 3)};
         if (c.list) want.push_back(0x4ED3E0);
         EXPECT_EQ(steps(), want);
@@ -764,7 +766,14 @@ TEST_F(LobbyLoginBulk, LoginOverFrames) {
         f.put8(kHosting, 0);
         f.put8(kServiceUp, 0);
         f.put32(kLobbyState, 0);
+        f.put32(kScreen + 4, 0);
         f.put32(kLoginList, 0);  // the list's init puts its cursor on the first row
+        // The LAN service object's event and step, which its request sets.
+        f.put32(kService + 4, 0xA5A5A5A5);
+        f.put32(kService + 8, 0x5A5A5A5A);
+        f.put32(kService + 12, 0x12345678);
+        f.put32(kService + 0x14, 0);
+        f.put8(kServiceRequested, 0);
         ASSERT_EQ(f.run(0x4E0170, kScreen, {}).eax & 0xFF, 1u);
         std::string joined_name, joined_password;
         std::uint32_t state_at_lobby = 99;
@@ -780,48 +789,57 @@ TEST_F(LobbyLoginBulk, LoginOverFrames) {
             return 0u;
         });
         f.stand_in(0x4164D0, 0, [saves](TranslatedFixture&, const PcRaceCall&) { return saves ? 1u : 0u; });
-        auto frame = [&](std::vector<std::uint32_t> input, std::vector<std::uint32_t> typed = {}) {
+        // One frame and the whole difference it makes.
+        auto frame = [&](std::vector<std::uint32_t> input, std::vector<std::uint32_t> typed,
+                         const test_support::GuestWrites& want) {
             actions = input;
             keys = typed;
-            return f.run(0x4E03A0, kScreen, {}).eax;
+            const auto diff = test_support::GuestDiff::writable(f.memory);
+            const std::uint32_t eax = f.run(0x4E03A0, kScreen, {}).eax;
+            EXPECT_TRUE(diff.wrote(want));
+            return eax;
         };
-        EXPECT_EQ(frame({0}), 0u);  // the name row
-        ASSERT_EQ(f.u8(kNameEntry), 1u);
+        using W = test_support::GuestWrites;
+        EXPECT_EQ(frame({0}, {}, W().u8(kNameEntry, 1)), 0u);  // the name row
         put_text(kKeys + 0x5F4, "Racer7");
-        EXPECT_EQ(frame({}, {0}), 0u);
+        EXPECT_EQ(frame({}, {0}, W().bytes(kName, padded("Racer7", 16))), 0u);
         put_text(kKeys + 0x5F4, "Racer77");
-        EXPECT_EQ(frame({}, {4}), 0u);
-        EXPECT_EQ(frame({}, {1}), 0u);  // accept
+        EXPECT_EQ(frame({}, {4}, W().bytes(kName, padded("Racer77", 16))), 0u);
+        EXPECT_EQ(frame({}, {1}, W().u8(kNameEntry, 0)), 0u);  // accept
         EXPECT_EQ(text(kName), "Racer77");
-        EXPECT_EQ(f.u8(kNameEntry), 0u);
-        EXPECT_EQ(frame({4}), 0u);
-        EXPECT_EQ(f.u32(kLoginList), 1u);
-        EXPECT_EQ(frame({0}), 0u);  // the password row
+        EXPECT_EQ(frame({4}, {}, W().u32(kLoginList, 1)), 0u);
+        EXPECT_EQ(frame({0}, {}, W().u8(kPasswordEntry, 1)), 0u);  // the password row
         EXPECT_EQ(only(0x468780, 2).back().args, (std::vector<std::uint32_t>{4, 8}));
         put_text(kKeys + 0x5F4, "pass99");
-        EXPECT_EQ(frame({}, {0}), 0u);
-        EXPECT_EQ(frame({}, {1}), 0u);
-        EXPECT_EQ(text(kPassword), "pass99");
-        EXPECT_EQ(frame({4}), 0u);
-        EXPECT_EQ(frame({0}), 0u);  // OK, the LAN service down
-        EXPECT_EQ(f.u32(kLobbyState), 2u);
-        EXPECT_EQ(f.u32(kStep), 0u);
-        EXPECT_EQ(f.u8(kClosed), 1u);
-        EXPECT_EQ(f.u32(0x83612C + 0x14), 6u);  // the service request
+        EXPECT_EQ(frame({}, {0}, W().bytes(kPassword, padded("pass99", 8))), 0u);
+        EXPECT_EQ(frame({}, {1}, W().u8(kPasswordEntry, 0)), 0u);
+        EXPECT_EQ(frame({4}, {}, W().u32(kLoginList, 2)), 0u);
+        // OK, the LAN service down: the lobby state 2, the service asked for
+        // (its event cleared and started, its step 6, the request flag), the
+        // list closed and the login step 0.
+        EXPECT_EQ(frame({0}, {},
+                        W().u32(kLobbyState, 2)
+                            .u32(kService + 4, 1)
+                            .u32(kService + 8, 0)
+                            .u32(kService + 12, 0xFFFFFFFF)
+                            .u32(kService + 0x14, 6)
+                            .u8(kServiceRequested, 1)
+                            .u8(kClosed, 1)
+                            .u32(kStep, 0)),
+                  0u);
         EXPECT_TRUE(joined_name.empty());
-        EXPECT_EQ(frame({}), 0u);  // the session starts
-        EXPECT_EQ(f.u32(kStep), 1u);
+        // The session starts: step 1 and the joining lobby state.
+        EXPECT_EQ(frame({}, {}, W().u32(kStep, 1).u32(kLobbyState, 5)), 0u);
         EXPECT_EQ(state_at_lobby, 2u);
-        EXPECT_EQ(f.u32(kLobbyState), 5u);
         EXPECT_EQ(joined_name, "Racer77");
         EXPECT_EQ(joined_password, "pass99");
-        EXPECT_EQ(frame({}), saves ? 4u : 0u);  // common.dat
-        EXPECT_EQ(f.u32(kStep), 4u);
-        EXPECT_EQ(f.u32(kScreen + 4), 22u);
-        EXPECT_EQ(f.u8(kClosed), saves ? 0u : 1u);
+        // common.dat: step 4 and the next screen 22; saved, the list opens again.
+        W saved;
+        saved.u32(kStep, 4).u32(kScreen + 4, 22);
+        if (saves) saved.u8(kClosed, 0);
+        EXPECT_EQ(frame({}, {}, saved), saves ? 4u : 0u);
         if (!saves) {
-            EXPECT_EQ(frame({}), 4u);  // the failed save still answers 4, a frame later
-            EXPECT_EQ(f.u8(kClosed), 0u);
+            EXPECT_EQ(frame({}, {}, W().u8(kClosed, 0)), 4u);  // the failed save still answers 4, a frame later
         }
         EXPECT_EQ(only(0x4164D0, 0).size(), 1u);
     }

@@ -664,6 +664,7 @@ TEST_F(LobbyQueryBulk, EachClassFromItsFactoryThroughItsSlots) {
         TranslatedFixture* f;
         platform::GuestHeap* heap;
         std::vector<std::uint32_t> sizes;
+        void (*record)(test_support::GuestWrites&, std::uint32_t) = nullptr;
     } rig{&f, &heap, {}};
     driving::PcFactoryServices services;
     services.user = &rig;
@@ -674,8 +675,17 @@ TEST_F(LobbyQueryBulk, EachClassFromItsFactoryThroughItsSlots) {
         for (std::uint32_t i = 0; i < size; ++i) r.f->put8(a + i, 0xCD);
         return a;
     };
+    // Each constructor's whole difference over the allocation's 0xCD bytes:
+    // the record its class builds, members as the rig's constructors and
+    // the row's array iterator leave them.
     services.construct = [](void* user, std::uint32_t constructor, std::uint32_t handle) {
-        return static_cast<Rig*>(user)->f->run(constructor, handle, {}).eax;
+        auto& r = *static_cast<Rig*>(user);
+        const auto diff = test_support::GuestDiff::writable(r.f->memory);
+        const std::uint32_t eax = r.f->run(constructor, handle, {}).eax;
+        test_support::GuestWrites w;
+        r.record(w, handle);
+        EXPECT_TRUE(diff.wrote(w)) << std::hex << constructor;
+        return eax;
     };
     // The array iterators as the guest runtime runs them: the element
     // routine on each element, first to last or last to first.
@@ -708,19 +718,77 @@ TEST_F(LobbyQueryBulk, EachClassFromItsFactoryThroughItsSlots) {
         std::vector<std::uint32_t> script;  // the input codes of the control frames
         std::vector<std::uint32_t> results;
         std::uint32_t elements;  // array elements built and taken down
+        void (*record)(test_support::GuestWrites&, std::uint32_t);  // what the constructor writes
     } kinds[] = {
-        {driving::object_factory_441ff0, 10012, 0x5CDADC, 29, {}, {}, 0},
-        {driving::object_factory_442050, 7016, 0x5CDB44, 30, {1, 12}, {0, 4}, 7},
-        {driving::object_factory_4420b0, 5188, 0x5CDB60, 31, {4}, {0}, 0},
-        {driving::object_factory_442230, 8368, 0x5CDD9C, 0, {}, {}, 7},  // the keyboard's seven pages
-        {driving::object_factory_442290, 5992, 0x5CDDB4, 41, {1}, {0, 4}, 0},
-        {driving::object_factory_4422f0, 7660, 0x5CDEF0, 42, {4, 1}, {0, 0, 4}, 32},
-        {driving::object_factory_442350, 6984, 0x5CDF08, 0, {}, {}, 8},
+        {driving::object_factory_441ff0, 10012, 0x5CDADC, 29, {}, {}, 0,
+         [](test_support::GuestWrites& w, std::uint32_t o) {
+             // The name list, its count, the main window; the box's list
+             // and window; the leaving byte and the word 2.
+             w.u32(o, 0x5CDADC).u32(o + 8, 29);
+             list_built(w, o + 0x34);
+             w.u32(o + 0x70, 0);
+             window_built(w, o + 0x74);
+             list_built(w, o + 0x1324);
+             window_built(w, o + 0x1360);
+             w.u8(o + 0x2710, 0).u32(o + 0x2714, 2);
+         }},
+        {driving::object_factory_442050, 7016, 0x5CDB44, 30, {1, 12}, {0, 4}, 7,
+         [](test_support::GuestWrites& w, std::uint32_t o) {
+             // The count, the list, the keyboard and the window; the labels'
+             // constructor writes nothing; the four flags and the login step 2.
+             w.u32(o, 0x5CDB44).u32(o + 8, 30).u32(o + 0x34, 0);
+             list_built(w, o + 0x38);
+             widget_built(w, o + 0x74, kKeyboardTable);
+             window_built(w, o + 0x780);
+             w.u8(o + 0x1B61, 0).u8(o + 0x1B62, 0).u8(o + 0x1B63, 0).u32(o + 0x1B64, 2);
+         }},
+        {driving::object_factory_4420b0, 5188, 0x5CDB60, 31, {4}, {0}, 0,
+         [](test_support::GuestWrites& w, std::uint32_t o) {
+             // The list, the word +0x188, the window, the step flag and word 2.
+             w.u32(o, 0x5CDB60).u32(o + 8, 31);
+             list_built(w, o + 0x34);
+             w.u32(o + 0x188, 0);
+             window_built(w, o + 0x18C);
+             w.u8(o + 0x143C, 0).u32(o + 0x1440, 2);
+         }},
+        {driving::object_factory_442230, 8368, 0x5CDD9C, 0, {}, {}, 7,  // the keyboard's seven pages
+         [](test_support::GuestWrites& w, std::uint32_t o) {
+             w.u32(o, 0x5CDD9C);
+             widget_built(w, o + 0x224, kTextTable);
+             list_built(w, o + 0x6B0);
+             window_built(w, o + 0x6F0);
+             widget_built(w, o + 0x19A4, kKeyboardTable);
+         }},
+        {driving::object_factory_442290, 5992, 0x5CDDB4, 41, {1}, {0, 4}, 0,
+         [](test_support::GuestWrites& w, std::uint32_t o) {
+             // The window and the choice list's 1,144 zero bytes.
+             w.u32(o, 0x5CDDB4).u32(o + 8, 41);
+             window_built(w, o + 0x34);
+             w.bytes(o + 0x12EC, std::vector<std::uint8_t>(1144, 0));
+         }},
+        {driving::object_factory_4422f0, 7660, 0x5CDEF0, 42, {4, 1}, {0, 0, 4}, 32,
+         [](test_support::GuestWrites& w, std::uint32_t o) {
+             // The window, both arrays' resources without a handle, the done
+             // byte and no row selected.
+             w.u32(o, 0x5CDEF0).u32(o + 8, 42).u8(o + 0x12E4, 0).u32(kSelected, 0xFFFFFFFF);
+             window_built(w, o + 0x34);
+             for (std::uint32_t i = 0; i < 16; ++i) w.u32(o + 0x12EC + 160 * i + 8, 0xFFFFFFFF);
+         }},
+        {driving::object_factory_442350, 6984, 0x5CDF08, 0, {}, {}, 8,
+         [](test_support::GuestWrites& w, std::uint32_t o) {
+             // The array's four resources without a handle, the text widget
+             // and the window.
+             w.u32(o, 0x5CDF08);
+             for (std::uint32_t i = 0; i < 4; ++i) w.u32(o + 212 + 160 * i + 8, 0xFFFFFFFF);
+             widget_built(w, o + 1012, kTextTable);
+             window_built(w, o + 2176);
+         }},
     };
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.vtable);
         f.calls.clear();
         elements.clear();
+        rig.record = k.record;
         const std::uint32_t obj = k.factory(services);
         ASSERT_NE(obj, 0u);
         EXPECT_EQ(rig.sizes.back(), k.size);

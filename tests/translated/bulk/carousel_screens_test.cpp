@@ -666,8 +666,18 @@ TEST_F(CarouselScreensBulk, NetworkMenusFromTheirFactoriesThroughTheirSlots) {
         r.next += 0x400;
         return at;
     };
+    // Each constructor's whole difference: its class's table and screen code
+    // (the base's and the resources' constructors are the rig's, writing
+    // nothing).
     services.construct = [](void* user, std::uint32_t constructor, std::uint32_t handle) {
-        return static_cast<Rig*>(user)->f->run(constructor, handle, {}).eax;
+        TranslatedFixture& fx = *static_cast<Rig*>(user)->f;
+        const auto diff = test_support::GuestDiff::writable(fx.memory);
+        const std::uint32_t eax = fx.run(constructor, handle, {}).eax;
+        const std::uint32_t code = constructor == 0x4C5CD0 ? 6 : constructor == 0x4C5EF0 ? 7 : 8;
+        const std::uint32_t vtable = code == 6 ? 0x5C96C0 : code == 7 ? 0x5C9744 : 0x5C97A8;
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(handle, vtable).u32(handle + 8, code)))
+            << std::hex << constructor;
+        return eax;
     };
     const struct {
         std::uint32_t (*factory)(const driving::PcFactoryServices&);

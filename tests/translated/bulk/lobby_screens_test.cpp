@@ -215,16 +215,17 @@ TEST_F(LobbyScreensBulk, GateDeletingDestructorClosesTheWindowBeforeDestroyingIt
 TEST_F(LobbyScreensBulk, GateObjectBytesDriveTheNativeGateControl) {
     const struct {
         std::uint32_t names, moves, result, next;  // next 0: the next-screen word untouched
+        std::uint32_t entries;                     // the fill's entry count
     } cases[] = {
-        {3, 2, 2, 0},   // a saved name
-        {3, 5, 4, 30},  // class 2
-        {3, 6, 4, 30},  // class 3
-        {3, 7, 4, 29},  // class 4: the saved login screen
-        {0, 1, 4, 30},  // with no names, entries 1 and 2 are the classes 2 and 3
-        {0, 2, 4, 30},
-        {0, 3, 0, 0},   // entry 3 is disabled then: the third move wraps to entry 0
-        {8, 10, 4, 30}, // entry 10 is disabled with eight names: the tenth move lands on 11
-        {8, 11, 4, 29},
+        {3, 2, 2, 0, 8},    // a saved name
+        {3, 5, 4, 30, 8},   // class 2
+        {3, 6, 4, 30, 8},   // class 3
+        {3, 7, 4, 29, 8},   // class 4: the saved login screen
+        {0, 1, 4, 30, 4},   // with no names, entries 1 and 2 are the classes 2 and 3
+        {0, 2, 4, 30, 4},
+        {0, 3, 0, 0, 4},    // entry 3 is disabled then: the third move wraps to entry 0
+        {8, 10, 4, 30, 13}, // entry 10 is disabled with eight names: the tenth move lands on 11
+        {8, 11, 4, 29, 13},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.names << " names, " << c.moves << " moves");
@@ -235,6 +236,11 @@ TEST_F(LobbyScreensBulk, GateObjectBytesDriveTheNativeGateControl) {
         f.put32(kScreen + 4, 0);
         f.put32(kScreen + 0x17B4, 0);
         f.put32(0x98AB18, c.names);
+        f.put8(kScreen + 0x17B0, 1);
+        f.put32(kScreen + 0x34, 77);
+        f.put32(kGateList, 0xA5A5A5A5);
+        f.put32(kGateList + 4, 0x5A5A5A5A);
+        f.memory.put16(kGateWindow + 0x38, 0xA5A5);
         driving::PcFrontendGateList list;
         f.stand_in(0x4DED80, 0, [&](TranslatedFixture& fx, const PcRaceCall& call) {
             auto bytes = fx.read(call.ecx, 6072);
@@ -243,13 +249,21 @@ TEST_F(LobbyScreensBulk, GateObjectBytesDriveTheNativeGateControl) {
             fx.write(call.ecx, bytes);
             return 0u;
         });
+        auto diff = test_support::GuestDiff::writable(f.memory);
         ASSERT_EQ(f.run(0x4DEFE0, kScreen, {}).eax & 0xFF, 1u);
+        // The init as the gate init row states it: three rows shown, so 135 high.
+        test_support::GuestWrites w;
+        w.u8(kScreen + 0x17B0, 0).u16(kGateWindow + 0x38, 135);
+        gate_list_filled(w, kScreen, c.names, c.entries);
+        EXPECT_TRUE(diff.wrote(w));
         auto gate = f.read(kScreen, 6072);
         const driving::Bytes bytes(gate.data(), gate.size());
         for (std::uint32_t i = 0; i < c.moves; ++i)
             EXPECT_EQ(driving::frontend_gate_control_4df120(bytes, 4, true, false, 0, &list), 0u);
         f.write(kScreen, gate);
+        diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4DEF10, kScreen, {});  // the leave step: the list goes, the leaving byte is set
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(kScreen + 0x17B0, 1)));
         gate = f.read(kScreen, 6072);
         const driving::Bytes left(gate.data(), gate.size());
         EXPECT_EQ(driving::frontend_gate_control_4df120(left, 12, true, false, 0, &list), c.result);

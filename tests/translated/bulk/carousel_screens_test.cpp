@@ -12,7 +12,19 @@ namespace VLR_UNITY_ID {
 using namespace screens_rig;
 
 constexpr std::uint32_t kCarousel = kScreen + 0x34, kItemTable = 0x0B100000;
-constexpr std::uint32_t kBaseVtable = 0x5C18C8;
+constexpr std::uint32_t kBaseVtable = 0x5C18C8, kNameBuffer = 0x830C10;
+
+// A widget destroyed: a bare frontend widget, the base's table its word;
+// a frontend window destroyed: itself and its four text widgets.
+constexpr std::uint32_t kWindowTexts[] = {0x48, 0x4D4, 0x960, 0xDEC};
+void widget_destroyed(test_support::GuestWrites& w, std::uint32_t at) { w.u32(at, kBaseVtable); }
+void window_destroyed(test_support::GuestWrites& w, std::uint32_t at) {
+    widget_destroyed(w, at);
+    for (std::uint32_t o : kWindowTexts) widget_destroyed(w, at + o);
+}
+// The network name buffer copied into: the name and its NUL, the rest of the
+// buffer as it was.
+void name_copied(test_support::GuestWrites& w, const std::string& name) { w.text(kNameBuffer, name); }
 
 class CarouselScreensBulk : public ScreensRig {
 protected:
@@ -31,11 +43,13 @@ protected:
 };
 
 TEST_F(CarouselScreensBulk, MemberAccessorAnswersThisPlusFour) {
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     for (std::uint32_t self : {0u, kOwner, 0xFFFFFFFEu}) {
         const auto r = f.run(0x535EF0, self, {});
         EXPECT_EQ(r.eax, self + 4);
         EXPECT_EQ(r.removed, 0u);
     }
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     EXPECT_TRUE(f.calls.empty());
 }
 
@@ -93,10 +107,16 @@ TEST_F(CarouselScreensBulk, CarouselStepsPlayTheMoveAndStopAtTheEnds) {
 
 TEST_F(CarouselScreensBulk, WelcomeDestructorRunsTheSuspendThenTheKeyboard) {
     f.put32(kScreen, 0x5C9518);
+    f.put32(kScreen + 0x34, 0xA5A5A5A5);  // the keyboard's table word as built
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4C5420, kScreen, {1});
     EXPECT_EQ(r.eax, kScreen);
     EXPECT_EQ(r.removed, 4u);
-    EXPECT_EQ(f.u32(kScreen), kBaseVtable);
+    // The screen and its keyboard bare widgets; the suspend is the native's.
+    test_support::GuestWrites w;
+    widget_destroyed(w, kScreen);
+    widget_destroyed(w, kScreen + 0x34);
+    EXPECT_TRUE(diff.wrote(w));
     EXPECT_EQ(f.u32(kTib), kEndOfChain);
     const auto order = addresses();
     ASSERT_GE(order.size(), 3u);
@@ -181,12 +201,17 @@ TEST_F(CarouselScreensBulk, FixedChoiceSuspendAndDestructors) {
     for (const auto& k : kinds) {
         for (std::uint32_t flags : {0u, 1u}) {
             f.calls.clear();
+            f.put32(kScreen, k.vtable);
             f.put8(kScreen + 0x14C, 1);
+            const auto diff = test_support::GuestDiff::writable(f.memory);
             r = f.run(k.routine, kScreen, {flags});
             EXPECT_EQ(r.eax, kScreen);
             EXPECT_EQ(r.removed, 4u);
-            EXPECT_EQ(f.u32(kScreen), kBaseVtable);
-            EXPECT_EQ(f.u8(kScreen + 0x14C), k.clears ? 0u : 1u);
+            // A bare widget; kind 1 also lowers its chosen flag.
+            test_support::GuestWrites w;
+            widget_destroyed(w, kScreen);
+            if (k.clears) w.u8(kScreen + 0x14C, 0);
+            EXPECT_TRUE(diff.wrote(w));
             std::vector<Logged> want = {{kRelease, kCarousel, {}}, {0x465250, kScreen + 0x38, {}}};
             if (flags) want.push_back({0x5801A7, kAnyEcx, {kScreen}});
             expect_log(want);
@@ -207,10 +232,12 @@ TEST_F(CarouselScreensBulk, NetworkMenuConstructorsAndInits) {
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.code);
         f.calls.clear();
+        for (std::uint32_t o = 0; o < 12; o += 4) f.put32(kScreen + o, 0xA5A5A5A5);
+        auto diff = test_support::GuestDiff::writable(f.memory);
         auto r = f.run(k.construct, kScreen, {});
         EXPECT_EQ(r.eax, kScreen);
-        EXPECT_EQ(f.u32(kScreen), k.vtable);
-        EXPECT_EQ(f.u32(kScreen + 8), k.code);
+        // The table and the screen code; the next-screen word as it was.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kScreen, k.vtable).u32(kScreen + 8, k.code)));
         std::vector<Logged> want = {{0x48F480, kScreen, {}}, {0x465160, kScreen + 0x38, {}}};
         if (k.overlay) want.push_back({0x465160, kScreen + 0x14C, {}});
         expect_log(want);
@@ -220,19 +247,22 @@ TEST_F(CarouselScreensBulk, NetworkMenuConstructorsAndInits) {
         f.put8(0x84AA00, 1);
         f.put8(kScreen + 0x1EC, 1);
         f.put32(kScreen + 0x1F0, 2);
+        diff = test_support::GuestDiff::writable(f.memory);
         r = f.run(k.init, kScreen, {});
         EXPECT_EQ(r.eax & 0xFF, 1u);
-        EXPECT_EQ(f.u32(kScreen + 4), 83u);
+        // Next screen 83; kind 7 the menu choice 3 and the room flag down;
+        // kind 8 its leaving flag and leave result cleared.
+        test_support::GuestWrites w;
+        w.u32(kScreen + 4, 83);
+        if (k.code == 7) w.u32(0x68C81C, 3).u8(0x84AA00, 0);
+        if (k.overlay) w.u8(kScreen + 0x1EC, 0).u32(kScreen + 0x1F0, 0);
+        EXPECT_TRUE(diff.wrote(w));
         want = {{0x51B7B0, kCarousel, {k.table, 0, k.entries}}};
         if (k.overlay)
             want.push_back({0x465860, kScreen + 0x14C,
                             {0x4400DF, 0, 14, 4, 3, 0, 0, f32(1.0f), f32(1.0f), f32(1.0f), 0}}),
                 want.push_back({kCommit, kScreen + 0x14C, {}});
         expect_log(want);
-        EXPECT_EQ(f.u32(0x68C81C), k.code == 7 ? 3u : 9u);
-        EXPECT_EQ(f.u8(0x84AA00), k.code == 7 ? 0u : 1u);
-        EXPECT_EQ(f.u8(kScreen + 0x1EC), k.overlay ? 0u : 1u);
-        EXPECT_EQ(f.u32(kScreen + 0x1F0), k.overlay ? 0u : 2u);
     }
 }
 
@@ -249,12 +279,18 @@ TEST_F(CarouselScreensBulk, KindSixConfirmLeadsByItemAndNetwork) {
         f.put32(kScreen + 0xE8, c.item);
         f.put8(0x7D68BC, static_cast<std::uint8_t>(c.network));
         f.put32(0x63AA6C, 0);
+        f.put32(kScreen + 4, 0);
         actions = {0};
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4C5BF0, kScreen, {});
         EXPECT_EQ(r.eax, c.result);
-        EXPECT_EQ(f.u32(kScreen + 4), c.next);
+        // The next screen, and without the network the offline word; the
+        // owner's mode word is its own routine's.
+        test_support::GuestWrites w;
+        w.u32(kScreen + 4, c.next);
+        if (c.no_network != 0) w.u32(0x63AA6C, c.no_network);
+        EXPECT_TRUE(diff.wrote(w));
         EXPECT_EQ(only(0x440E00, 1), (std::vector<Logged>{{0x440E00, kOwner, {c.mode}}}));
-        EXPECT_EQ(f.u32(0x63AA6C), c.no_network);
         EXPECT_EQ(only(kInput, 1), (std::vector<Logged>{{kInput, kScreen, {1}}}));
         EXPECT_EQ(f.calls.front().address, 0x51BE30u);  // the carousel tick first
     }
@@ -266,9 +302,17 @@ TEST_F(CarouselScreensBulk, KindSixConfirmLeadsByItemAndNetwork) {
         f.calls.clear();
         f.put32(kCarousel, kItemTable);
         f.put32(kCarousel + 0xAC, 1);
-        f.put32(kCarousel + 0xB4, o.action == 3 ? 1 : 0);
+        f.put32(kCarousel + 0xB0, 0x55);
+        const std::uint32_t from = o.action == 3 ? 1 : 0;
+        f.put32(kCarousel + 0xB4, from);
         actions = {o.action};
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4C5BF0, kScreen, {}).eax, o.result) << o.action;
+        // A step keeps the item it leaves and takes its neighbour; the rest
+        // of the actions write nothing.
+        test_support::GuestWrites w;
+        if (o.step != 0) w.u32(kCarousel + 0xB0, from).u32(kCarousel + 0xB4, o.action == 3 ? 0 : 1);
+        EXPECT_TRUE(diff.wrote(w)) << o.action;
         EXPECT_EQ(only(0x465250, 0).size(), o.step != 0 ? 1u : 0u) << o.action;
         EXPECT_TRUE(only(0x440E00, 1).empty());
     }
@@ -286,16 +330,22 @@ TEST_F(CarouselScreensBulk, KindSevenCopiesTheNameBeforeItLooksAtTheItem) {
         f.put32(kScreen + 4, 83);
         f.put32(kScreen + 0xE8, c.item);
         f.put32(0x7D68D8, 5);
-        put_text(0x830C10, "OLD NAME");
+        f.put32(0x68C81C, 9);
+        f.put8(0x84AA00, 0xA5);
+        put_text(kNameBuffer, "OLD NAME");
         put_text(0x830C20, "Kim");
         actions = {0};
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4C5DF0, kScreen, {});
         EXPECT_EQ(r.eax, c.result);
-        EXPECT_EQ(text(0x830C10), "Kim");
-        EXPECT_EQ(f.u32(0x68C81C), c.choice);
-        EXPECT_EQ(f.u8(0x84AA00), c.room);
-        EXPECT_EQ(f.u32(0x7D68D8), c.lobby);
-        EXPECT_EQ(f.u32(kScreen + 4), c.next);
+        // The name and its NUL (the old name's tail kept), the menu choice,
+        // the room flag, and the lobby state or the next screen.
+        test_support::GuestWrites w;
+        name_copied(w, "Kim");
+        w.u32(0x68C81C, c.choice).u8(0x84AA00, static_cast<std::uint8_t>(c.room));
+        if (c.lobby != 5) w.u32(0x7D68D8, c.lobby);
+        if (c.next != 83) w.u32(kScreen + 4, c.next);
+        EXPECT_TRUE(diff.wrote(w));
         EXPECT_EQ(only(0x440E00, 1), (std::vector<Logged>{{0x440E00, kOwner, {1}}}));
         if (c.service == 0x454140) { EXPECT_EQ(only(0x454140, 2).at(0).args, (std::vector<std::uint32_t>{1, 1})); }
         if (c.service == 0x454100) { EXPECT_EQ(only(0x454100, 1).at(0).args, (std::vector<std::uint32_t>{1})); }
@@ -304,31 +354,43 @@ TEST_F(CarouselScreensBulk, KindSevenCopiesTheNameBeforeItLooksAtTheItem) {
     // The room flag is cleared on every control call, before the input.
     f.put8(0x84AA00, 1);
     actions = {12};
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4C5DF0, kScreen, {}).eax, 0u);
-    EXPECT_EQ(f.u8(0x84AA00), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(0x84AA00, 0)));
 }
 
 TEST_F(CarouselScreensBulk, NameCopiesStopAtFifteenCharacters) {
     // A name without its NUL inside the buffer's 16 bytes: the words behind
     // the buffer (0x830C20 on) keep their bytes.
     put_text(0x830C20, "ABCDEFGHIJKLMNOPQRSTUVWX");
+    f.write(kNameBuffer, std::vector<std::uint8_t>(16, 0xA5));
     f.put32(kScreen, 0x5C9744);
     f.put32(kScreen + 0xE8, 1);
     actions = {0};
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4C5DF0, kScreen, {});
-    EXPECT_EQ(text(0x830C10), "ABCDEFGHIJKLMNO");
-    EXPECT_EQ(f.u8(0x830C1F), 0u);
-    EXPECT_EQ(text(0x830C20), "ABCDEFGHIJKLMNOPQRSTUVWX");
+    // Fifteen characters and the NUL in the buffer's last byte; item 1's
+    // choice, room flag and next screen.
+    test_support::GuestWrites w;
+    name_copied(w, "ABCDEFGHIJKLMNO");
+    w.u32(0x68C81C, 1).u8(0x84AA00, 1).u32(kScreen + 4, 26);
+    EXPECT_TRUE(diff.wrote(w));
 
     std::string licence(40, 'z');
     put_text(0x7C23E0, licence);
     f.put32(kScreen, 0x5C97A8);
     f.put32(kScreen + 0x154, 0xFFFFFFFF);
     f.put8(0x830C30, 1);
+    f.write(kNameBuffer, std::vector<std::uint8_t>(16, 0xA5));
     actions = {0};
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4C61A0, kScreen, {});
-    EXPECT_EQ(text(0x830C10), std::string(15, 'z'));
-    EXPECT_EQ(f.u8(0x830C30), 1u);  // the ready flag behind the name text stays
+    // The licence name cut the same way (the ready flag behind the buffer
+    // stays) and item 1's lobby state.
+    w = test_support::GuestWrites();
+    name_copied(w, std::string(15, 'z'));
+    w.u32(0x7D68D8, 22);
+    EXPECT_TRUE(diff.wrote(w));
 }
 
 TEST_F(CarouselScreensBulk, KindEightPhasesIntroMenuAndOutro) {
@@ -339,7 +401,9 @@ TEST_F(CarouselScreensBulk, KindEightPhasesIntroMenuAndOutro) {
     f.put32(kScreen + 0x154, 7);
     actions = {1};
     f.calls.clear();
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4C61A0, kScreen, {}).eax, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{0x4659F0, kReady}));
     EXPECT_EQ(f.calls[0].ecx, kScreen + 0x14C);
     // Menu phase, once the overlay is ready or while not ready with no
@@ -355,9 +419,10 @@ TEST_F(CarouselScreensBulk, KindEightPhasesIntroMenuAndOutro) {
         f.put32(kScreen + 0x154, m.handle);
         actions = {1};
         f.calls.clear();
+        diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4C61A0, kScreen, {}).eax, 0u);
-        EXPECT_EQ(f.u32(kScreen + 0x1F0), 2u);
-        EXPECT_EQ(f.u8(kScreen + 0x1EC), 1u);
+        // The leave result 2 and the leaving flag; the outro is the overlay's.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kScreen + 0x1F0, 2).u8(kScreen + 0x1EC, 1)));
         EXPECT_EQ(only(0x465860, 11),
                   (std::vector<Logged>{{0x465860, kScreen + 0x14C,
                                         {0x4400DF, 14, 0, 4, 3, 0, 0, f32(1.0f), f32(1.0f), f32(-1.0f), 0}}}));
@@ -366,6 +431,7 @@ TEST_F(CarouselScreensBulk, KindEightPhasesIntroMenuAndOutro) {
     f.put32(kScreen + 0x154, 7);
     // Outro playing: 0; after it: the leave result on every call.
     ready = 0;
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4C61A0, kScreen, {}).eax, 0u);
     ready = 1;
     for (int i = 0; i < 2; ++i) {
@@ -373,6 +439,7 @@ TEST_F(CarouselScreensBulk, KindEightPhasesIntroMenuAndOutro) {
         EXPECT_EQ(f.run(0x4C61A0, kScreen, {}).eax, 2u);
         EXPECT_TRUE(only(kInput, 0).empty());
     }
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the outro and the leave result only read";
 }
 
 TEST_F(CarouselScreensBulk, KindEightConfirmStartsItsServiceOrTheErrorNotice) {
@@ -391,15 +458,20 @@ TEST_F(CarouselScreensBulk, KindEightConfirmStartsItsServiceOrTheErrorNotice) {
         f.put32(0x830C34, 0);  // no error code: the notice opens nothing
         f.put32(0x7D68D8, 3);
         put_text(0x7C23E0, "Driver");
+        f.write(kNameBuffer, std::vector<std::uint8_t>(16, 0xA5));
         actions = {0};
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4C61A0, kScreen, {}).eax, 0u);
-        EXPECT_EQ(text(0x830C10), "Driver");  // written before the ready test
+        // The name written before the ready test; ready, the lobby state 22.
+        test_support::GuestWrites w;
+        name_copied(w, "Driver");
+        if (c.ready) w.u32(0x7D68D8, 22);
+        EXPECT_TRUE(diff.wrote(w));
         EXPECT_EQ(only(0x440E00, 1), (std::vector<Logged>{{0x440E00, kOwner, {0}}}));
         std::vector<std::uint32_t> services;
         for (std::uint32_t a : addresses())
             if (a == 0x454140 || a == 0x454220 || a == 0x454100) services.push_back(a);
         EXPECT_EQ(services, c.services);
-        EXPECT_EQ(f.u32(0x7D68D8), c.ready ? 22u : 3u);
         if (c.item == 0 && c.ready) { EXPECT_EQ(only(0x454140, 2).at(0).args, (std::vector<std::uint32_t>{0, 1})); }
         if (c.item == 1 && c.ready) {
             EXPECT_EQ(only(0x454220, 1).at(0).args, (std::vector<std::uint32_t>{1}));
@@ -416,10 +488,14 @@ TEST_F(CarouselScreensBulk, NetworkMenuDestructorsFreeOnlyWithBitZero) {
     for (const auto& k : kinds) {
         for (std::uint32_t flags : {0u, 1u}) {
             f.calls.clear();
+            f.put32(kScreen, 0xA5A5A5A5);
+            const auto diff = test_support::GuestDiff::writable(f.memory);
             const auto r = f.run(k.routine, kScreen, {flags});
             EXPECT_EQ(r.eax, kScreen);
             EXPECT_EQ(r.removed, 4u);
-            EXPECT_EQ(f.u32(kScreen), kBaseVtable);
+            test_support::GuestWrites w;
+            widget_destroyed(w, kScreen);
+            EXPECT_TRUE(diff.wrote(w)) << "a bare widget; the resources are their own routines'";
             std::vector<Logged> want = {{kRelease, kCarousel, {}}};
             if (k.overlay) want.push_back({0x465250, kScreen + 0x14C, {}});
             want.push_back({0x465250, kScreen + 0x38, {}});
@@ -447,11 +523,14 @@ TEST_F(CarouselScreensBulk, MusicSelectPlaysTheGroupsTrack) {
             f.memory.put16(0x84B0EC, c.t0);
             f.memory.put16(0x84B0EE, c.t1);
             f.memory.put16(0x84B0F0, c.t2);
-            f.put8(kScreen + 0x35, 1);
+            f.put32(kScreen + 0x34, 0xA5A501A5);  // the preview byte set, its neighbours too
+            const auto diff = test_support::GuestDiff::writable(f.memory);
             const auto r = f.run(routine, kScreen, {});
             EXPECT_EQ(r.removed, 0u);
             expect_log({{0x401000, kAnyEcx, {0, 100 + c.index + 33, 1}}});
-            EXPECT_EQ(f.u8(kScreen + 0x35), routine == 0x4C99D0 ? 0u : 1u);
+            test_support::GuestWrites w;
+            if (routine == 0x4C99D0) w.u8(kScreen + 0x35, 0);  // the preview byte
+            EXPECT_TRUE(diff.wrote(w));
         }
     }
 }
@@ -460,9 +539,13 @@ TEST_F(CarouselScreensBulk, MusicSelectTeardownResetsTheOpenResourceTwice) {
     for (std::uint32_t handle : {3u, 0xFFFFFFFFu}) {
         f.calls.clear();
         f.put32(kScreen + 0x224, handle);
+        f.put32(kScreen, 0x5C9F3C);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4CA2E0, kScreen, {1});
         EXPECT_EQ(r.eax, kScreen);
-        EXPECT_EQ(f.u32(kScreen), kBaseVtable);
+        test_support::GuestWrites w;
+        widget_destroyed(w, kScreen);
+        EXPECT_TRUE(diff.wrote(w)) << "a bare widget, the resources reset by their own routine";
         std::vector<Logged> want = {{kRelease, kScreen + 0x35C, {}}, {0x465250, kScreen + 0x3C, {}}};
         if (handle != 0xFFFFFFFF) want.push_back({0x465250, kScreen + 0x21C, {}});
         for (std::uint32_t o : {0x360u, 0x2BCu, 0x21Cu, 0x17Cu, 0xDCu, 0x3Cu}) want.push_back({0x465250, kScreen + o, {}});
@@ -477,11 +560,20 @@ TEST_F(CarouselScreensBulk, CarSelectTeardownRepeatsTheSuspendThenTheMembers) {
         f.put8(kScreen + 0x15D0, open);
         f.put8(0x84B0EA, 1);
         f.put32(kScreen + 0x1E0, 0x12345678);
+        for (std::uint32_t o : kWindowTexts) f.put32(kScreen + 0x1E0 + o, 0xA5A5A5A5);
+        f.put32(kScreen, 0x5C9A70);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4C8FF0, kScreen, {0});
         EXPECT_EQ(r.eax, kScreen);
         EXPECT_EQ(r.removed, 4u);
-        EXPECT_EQ(f.u8(kScreen + 0x15D0), 0u);
-        EXPECT_EQ(f.u8(0x84B0EA), 0u);
+        // The open byte and the global byte cleared, the window and the
+        // screen left bare widgets.
+        test_support::GuestWrites w;
+        w.u8(0x84B0EA, 0);
+        if (open) w.u8(kScreen + 0x15D0, 0);
+        window_destroyed(w, kScreen + 0x1E0);
+        widget_destroyed(w, kScreen);
+        EXPECT_TRUE(diff.wrote(w));
         std::vector<Logged> want = {{0x48C450, kScreen + 0x34, {}}, {0x465250, kScreen + 0x1530, {}},
                                     {kRelease, kScreen + 0xC8, {}}};
         if (open) want.push_back({0x465250, kScreen + 0x15D4, {}});
@@ -498,7 +590,6 @@ TEST_F(CarouselScreensBulk, CarSelectTeardownRepeatsTheSuspendThenTheMembers) {
         EXPECT_EQ(f.calls[order.size() - 2].ecx, kScreen + 0xCC);
         EXPECT_EQ(order.back(), 0x49A650u);
         EXPECT_EQ(f.calls.back().ecx, kScreen + 0x34);
-        EXPECT_EQ(f.u32(kScreen), kBaseVtable);
     }
 }
 
@@ -530,7 +621,9 @@ TEST_F(CarouselScreensBulk, ArcadeClassCarTestWalksTheClassListToItsEnd) {
         SCOPED_TRACE(c.what);
         list(c.entries);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4BFA70, 0, {3, c.car});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the test only reads";
         EXPECT_EQ(r.eax, c.answer);
         EXPECT_EQ(r.removed, 0u);
         EXPECT_TRUE(f.calls.empty());
@@ -539,9 +632,11 @@ TEST_F(CarouselScreensBulk, ArcadeClassCarTestWalksTheClassListToItsEnd) {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> endless;
     for (std::uint32_t i = 0; i < 200; ++i) endless.push_back({1, 100 + i});
     list(endless);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4BFA70, 0, {3, 100 + 127}).eax, 1u);
     EXPECT_EQ(f.run(0x4BFA70, 0, {3, 100 + 128}).eax, 0u);
     EXPECT_EQ(f.run(0x4BFA70, 0, {3, 100 + 199}).eax, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 // ---- Made by their factories, driven through their vtables ---------------------------
@@ -571,8 +666,18 @@ TEST_F(CarouselScreensBulk, NetworkMenusFromTheirFactoriesThroughTheirSlots) {
         r.next += 0x400;
         return at;
     };
+    // Each constructor's whole difference: its class's table and screen code
+    // (the base's and the resources' constructors are the rig's, writing
+    // nothing).
     services.construct = [](void* user, std::uint32_t constructor, std::uint32_t handle) {
-        return static_cast<Rig*>(user)->f->run(constructor, handle, {}).eax;
+        TranslatedFixture& fx = *static_cast<Rig*>(user)->f;
+        const auto diff = test_support::GuestDiff::writable(fx.memory);
+        const std::uint32_t eax = fx.run(constructor, handle, {}).eax;
+        const std::uint32_t code = constructor == 0x4C5CD0 ? 6 : constructor == 0x4C5EF0 ? 7 : 8;
+        const std::uint32_t vtable = code == 6 ? 0x5C96C0 : code == 7 ? 0x5C9744 : 0x5C97A8;
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(handle, vtable).u32(handle + 8, code)))
+            << std::hex << constructor;
+        return eax;
     };
     const struct {
         std::uint32_t (*factory)(const driving::PcFactoryServices&);

@@ -16,7 +16,7 @@ constexpr std::uint32_t kServiceUp = 0x7D68CA, kLobbyState = 0x7D68D8, kHostKind
 constexpr std::uint32_t kTexts = 0x07000000, kReturnTo = 0x69AF9C, kSelected = 0x84B344;
 constexpr std::uint32_t kMessageId = 0x65D008, kMessageText = 0x65D00C, kMessageKind = 0x65E00C,
                         kMessageLayer = 0x65E010;
-constexpr std::uint32_t kQueryName = 0x0B0E0000;
+constexpr std::uint32_t kQueryName = 0x0B0E0000, kMessageBytes = 4096;
 constexpr std::uint32_t text_at(std::uint32_t id) { return kTexts + 0x100 * id; }
 
 class LobbyQueryBulk : public LobbyRig {
@@ -36,7 +36,38 @@ protected:
         f.stand_in(0x48F8E0, 0);
     }
     void put(std::uint32_t at, const std::string& s) { put_text(at, s); }
+    // The frontend message record with every byte set, so that a message
+    // posted over it shows whole: its id, its 4,096 text bytes, kind and layer.
+    void message_board() {
+        f.put32(kMessageId, 0xA5A5A5A5);
+        f.write(kMessageText, std::vector<std::uint8_t>(kMessageBytes, 0xEE));
+        f.put32(kMessageKind, 0x5A5A5A5A);
+        f.put32(kMessageLayer, 0x5A5A5A5A);
+    }
 };
+
+// A frontend message posted: the id, the text copied zero-padded over the
+// record's 4,096 bytes, the kind and the layer.
+void message_posted(test_support::GuestWrites& w, std::uint32_t kind, const std::string& text, std::uint32_t id,
+                    std::uint32_t layer) {
+    std::vector<std::uint8_t> b(text.begin(), text.end());
+    b.resize(kMessageBytes, 0);
+    w.u32(kMessageId, id).bytes(kMessageText, b).u32(kMessageKind, kind).u32(kMessageLayer, layer);
+}
+// The rig's member constructors' records: a widget's table word (the text
+// widget's, the keyboard's), a list's 60 zero bytes, a window's table word
+// and its busy byte at rest.
+void widget_built(test_support::GuestWrites& w, std::uint32_t at, std::uint32_t table) { w.u32(at, table); }
+void list_built(test_support::GuestWrites& w, std::uint32_t at) { w.bytes(at, std::vector<std::uint8_t>(60, 0)); }
+void window_built(test_support::GuestWrites& w, std::uint32_t at) { w.u32(at, kWindowTable).u8(at + 0x12A4, 0); }
+// A widget destroyed: a bare frontend widget, the base's table its word; a
+// window destroyed: itself and its four text widgets.
+constexpr std::uint32_t kWindowTexts[] = {0x48, 0x4D4, 0x960, 0xDEC};
+void widget_destroyed(test_support::GuestWrites& w, std::uint32_t at) { w.u32(at, kBaseVtable); }
+void window_destroyed(test_support::GuestWrites& w, std::uint32_t at) {
+    widget_destroyed(w, at);
+    for (std::uint32_t o : kWindowTexts) widget_destroyed(w, at + o);
+}
 
 // ---- Lobby menu -------------------------------------------------------------------------
 
@@ -125,7 +156,11 @@ TEST_F(LobbyQueryBulk, LobbyMenuInitSizesTheWindowToTwoRowsMore) {
         EXPECT_EQ(only(0x440EA0, 2)[0].args, (std::vector<std::uint32_t>{4, 661}));
     }
     f.calls.clear();
+    f.put8(kStepFlag, 1);
+    f.put32(kStepWord, 2);  // the LAN step's flag and word, which a suspend leaves
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4E0920, kScreen, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the suspend only calls";
     EXPECT_EQ(steps(), (std::vector<std::uint32_t>{0x4EDA60, slot(kWindowSlot, 4), 0x4EDC80, 0x4EDC80}));
     EXPECT_EQ(ecx_of(0x4EDC80), (std::vector<std::uint32_t>{kScreen + 0x70, kScreen + 0xFC}));
 }
@@ -134,9 +169,17 @@ TEST_F(LobbyQueryBulk, LobbyMenuInitSizesTheWindowToTwoRowsMore) {
 
 TEST_F(LobbyQueryBulk, NameKeyboardScreenBuildsNoKindAndTearsDownInReverse) {
     const std::uint32_t obj = heap_object(8368);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4E5590, obj, {});
-    EXPECT_EQ(f.u32(obj), 0x5CDD9Cu);
-    EXPECT_EQ(f.u32(obj + 8), 0xCDCDCDCDu);  // what the allocation left there
+    // The class's table and the members' records; +0x08 keeps what the
+    // allocation left there (the UI resources' constructor writes nothing here).
+    test_support::GuestWrites records;
+    records.u32(obj, 0x5CDD9C);
+    widget_built(records, obj + 0x224, kTextTable);
+    list_built(records, obj + 0x6B0);
+    window_built(records, obj + 0x6F0);
+    widget_built(records, obj + 0x19A4, kKeyboardTable);
+    EXPECT_TRUE(diff.wrote(records));
     EXPECT_EQ(f.u32(kTib), kEndOfChain);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> built;
     for (const PcRaceCall& c : f.calls) built.push_back({c.address, c.ecx - obj});
@@ -144,8 +187,17 @@ TEST_F(LobbyQueryBulk, NameKeyboardScreenBuildsNoKindAndTearsDownInReverse) {
                          {0x48F480, 0}, {0x465160, 0x34}, {0x465160, 0xD4}, {0x465160, 0x174}, {0x48E590, 0x224},
                          {0x4ED950, 0x6B0}, {0x48C490, 0x6F0}, {0x468E40, 0x19A4}}));
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4E5700, obj, {1});
     EXPECT_EQ(r.eax, obj);
+    // The screen, the keyboard, the window and the text widget left bare
+    // widgets; the list and the resources only reset by their stand-ins.
+    test_support::GuestWrites undone_w;
+    widget_destroyed(undone_w, obj);
+    widget_destroyed(undone_w, obj + 0x19A4);
+    window_destroyed(undone_w, obj + 0x6F0);
+    widget_destroyed(undone_w, obj + 0x224);
+    EXPECT_TRUE(diff.wrote(undone_w));
     EXPECT_EQ(f.u32(kTib), kEndOfChain);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> undone;
     for (const PcRaceCall& c : f.calls)
@@ -206,12 +258,26 @@ TEST_F(LobbyQueryBulk, QueryAnswerControlCases) {
         {"right changes nothing", 0, 5, 1, 0, false, {kInput}},
     };
     // The lobby query 0x988F40, whose answer 0x434C60 runs within the set.
-    constexpr std::uint32_t kQuery = 0x988F40, kQueryState = kQuery + 0x16D0;
+    constexpr std::uint32_t kQuery = 0x988F40, kQueryState = kQuery + 0x16D0, kQueryTarget = kQuery + 0x16B8,
+                            kQueryAnswer = kQuery + 0x16C4, kQueryQuiet = kQuery + 0x16CD, kQueryWait = kQuery + 0x16DC;
     f.block(kQuery, 0x1800);
+    f.put32(kQuery + 992, 0x0A0B0C0D);  // the asking peer's identity pair, which an answer addresses
+    f.put32(kQuery + 996, 0x01020304);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         f.calls.clear();
         f.put32(kQueryState, 7);
+        // The query's event and its request fields as another answer left them.
+        f.put32(kQuery + 4, 0x11);
+        f.put32(kQuery + 8, 0x22);
+        f.put32(kQuery + 12, 0x33);
+        f.put32(kQueryTarget, 0xA5A5A5A5);
+        f.put32(kQueryTarget + 4, 0xA5A5A5A5);
+        f.put32(kQueryAnswer, 0xA5A5A5A5);
+        f.put8(kQueryQuiet, 0xA5);
+        f.put32(kQueryWait, 0xA5A5A5A5);
+        f.put32(kScreen + 0x1764, 0xA5A5A5A5);  // the cursor copy
+        message_board();
         f.put32(kScreen, 0x5CDDB4);
         f.put32(kAnswerWindow, kWindowTable);
         f.put32(kScreen + 4, 0);
@@ -223,34 +289,38 @@ TEST_F(LobbyQueryBulk, QueryAnswerControlCases) {
         put(kQueryName, "who goes there?");
         put(text_at(1068), "Query: %s");
         actions = {c.code};
+        auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4E58D0, kScreen, {}).eax, 0u);
-        EXPECT_EQ(f.u32(kScreen + 4), c.next);
-        EXPECT_EQ(f.u8(kScreen + 0x12E4), c.done ? 1u : 0u);
+        // A confirm or cancel: the next screen, the done byte and the result
+        // 4; an answer posts the query's request (kind 4 for yes, 3 for no, the
+        // asker's pair, the answer, its event started); entry 2 the message;
+        // entry 4 the return word; a move the cursor copy.
+        test_support::GuestWrites w;
+        if (c.done) w.u32(kScreen + 4, c.next).u8(kScreen + 0x12E4, 1).u32(kScreen + 0x12E8, 4);
+        const bool confirm = c.code == 0 && c.busy == 0;
+        if (confirm && c.entry <= 1) {
+            w.u32(kQueryState, c.entry == 0 ? 4 : 3).u32(kQueryTarget, 0x0A0B0C0D).u32(kQueryTarget + 4, 0x01020304);
+            w.u8(kQueryQuiet, 0).u32(kQueryAnswer, c.entry == 0 ? 1 : 0).u32(kQueryWait, 0);
+            w.u32(kQuery + 4, 1).u32(kQuery + 8, 0).u32(kQuery + 12, 0xFFFFFFFF);
+        }
+        if (confirm && c.entry == 2) message_posted(w, 15, "Query: who goes there?", 0xFFFFFFFF, 10);
+        if (confirm && c.entry == 4) w.u32(kReturnTo, 41);
+        if (c.code == 2 || c.code == 4) w.u32(kScreen + 0x1764, c.entry);
+        EXPECT_TRUE(diff.wrote(w));
         std::vector<std::uint32_t> seen;
         for (std::uint32_t a : steps())
             if (a != slot(kWindowSlot, 2)) seen.push_back(a);
         EXPECT_EQ(seen, c.calls);
-        if (c.entry <= 1 && c.code == 0 && c.busy == 0) {
-            EXPECT_EQ(f.u32(kQueryState), c.entry == 0 ? 4u : 3u);  // answer 1 kind 4, answer 0 kind 3
-        } else {
-            EXPECT_EQ(f.u32(kQueryState), 7u);
-        }
-        if (c.entry == 2 && c.code == 0) {
-            EXPECT_EQ(guest_text(f, kMessageText), "Query: who goes there?");
-            EXPECT_EQ(f.u32(kMessageKind), 15u);
-            EXPECT_EQ(f.u32(kMessageId), 0xFFFFFFFFu);
-            EXPECT_EQ(f.u32(kMessageLayer), 10u);
-            EXPECT_EQ(only(0x4459F0, 1), (std::vector<Logged>{{0x4459F0, kOwner, {0}}}));
-        }
-        if (c.entry == 4 && c.code == 0) { EXPECT_EQ(f.u32(kReturnTo), 41u); }
+        if (c.entry == 2 && c.code == 0) { EXPECT_EQ(only(0x4459F0, 1), (std::vector<Logged>{{0x4459F0, kOwner, {0}}})); }
         if (c.code == 2 || c.code == 4) {
             EXPECT_EQ(only(c.code == 2 ? 0x48DC10 : 0x48DC60, 1)[0], (Logged{c.code == 2 ? 0x48DC10u : 0x48DC60u, kChoices, {1}}));
         }
         if (!c.done) continue;
         // The result comes the next frame, once; the done byte goes with it.
         f.calls.clear();
+        diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4E58D0, kScreen, {}).eax, 4u);
-        EXPECT_EQ(f.u8(kScreen + 0x12E4), 0u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(kScreen + 0x12E4, 0))) << "the result word kept";
         EXPECT_TRUE(only(kInput, 1).empty());
     }
 }
@@ -265,11 +335,19 @@ TEST_F(LobbyQueryBulk, QueryAnswerShowsALongQueryInsideItsBuffer) {
         f.put32(kChoices, 2);
         put(text_at(1068), "Query: %s!");
         put(kQueryName, std::string(n, 'q'));
+        f.put32(kScreen + 4, 0);
+        f.put32(kScreen + 0x12E8, 0);
+        message_board();
         actions = {0};
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4E58D0, kScreen, {}).eax, 0u);
-        const std::string shown = guest_text(f, kMessageText);
+        // The message cut to 255 characters, the rest of the record zero:
+        // nothing of the format's buffer spills past it.
         const std::string whole = "Query: " + std::string(n, 'q') + "!";
-        EXPECT_EQ(shown, whole.substr(0, 255));
+        test_support::GuestWrites w;
+        w.u32(kScreen + 4, 33).u8(kScreen + 0x12E4, 1).u32(kScreen + 0x12E8, 4);
+        message_posted(w, 15, whole.substr(0, 255), 0xFFFFFFFF, 10);
+        EXPECT_TRUE(diff.wrote(w));
         EXPECT_EQ(only(kPrint, 2)[0].args[1], 255u);
     }
 }
@@ -284,13 +362,17 @@ TEST_F(LobbyQueryBulk, QueryAnswerDisplaySuspendAndTeardown) {
         f.put32(kAnswerWindow, kWindowTable);
         f.put8(kAnswerWindow + 0x12A4, c.busy);
         f.put8(kScreen + 0x12E4, c.done);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4E5A90, kScreen, {});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
         std::vector<std::uint32_t> want = {slot(kWindowSlot, 3)};
         if (c.list) want.push_back(0x48DDA0);
         EXPECT_EQ(steps(), want);
     }
     f.calls.clear();
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4E5AD0, kScreen, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the suspend only calls";
     EXPECT_EQ(steps(), (std::vector<std::uint32_t>{0x48E440, slot(kWindowSlot, 4)}));
 }
 
@@ -317,18 +399,24 @@ TEST_F(LobbyQueryBulk, QueryTextMessageStaysWithin254Characters) {
         f.write(kQueryEnd, std::vector<std::uint8_t>(64, 0xEE));
         f.write(kMessage, std::vector<std::uint8_t>(256, 0x11));
         f.put32(kQueryWindow, kWindowTable);
-        f.put8(kScreen + 0x12E4, 1);
+        f.put32(kScreen + 0x12E4, 0xA5A5A501);  // the done byte set, the bytes behind it too
+        f.put32(kScreen + 4, 0);
         f.put32(kSelected, 0xFFFFFFFF);
         put(text_at(830), c.opening);
         put(0x62646C, c.separator);
         put(kQueryName, c.query);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4E5C70, kScreen, {});
         EXPECT_EQ(r.eax & 0xFF, 1u);
-        EXPECT_EQ(guest_text(f, kMessage), c.message);
-        EXPECT_EQ(f.read(kQueryEnd, 64), std::vector<std::uint8_t>(64, 0xEE));
-        EXPECT_EQ(f.u8(kScreen + 0x12E4), 0u);
-        EXPECT_EQ(f.u32(kScreen + 4), 33u);
-        EXPECT_EQ(f.u32(kSelected), 0u);
+        // The message zero-padded over its 256 bytes and nothing past them,
+        // the done byte, the next screen and the screen word.
+        std::vector<std::uint8_t> message(c.message.begin(), c.message.end());
+        message.resize(256, 0);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                   .bytes(kMessage, message)
+                                   .u8(kScreen + 0x12E4, 0)
+                                   .u32(kScreen + 4, 33)
+                                   .u32(kSelected, 0)));
         const auto open = only(0x48D0C0, 9);
         ASSERT_EQ(open.size(), 1u);
         EXPECT_EQ(open[0].args[0], text_at(926));
@@ -340,23 +428,30 @@ TEST_F(LobbyQueryBulk, QueryTextMessageStaysWithin254Characters) {
 TEST_F(LobbyQueryBulk, QueryTextBuildsAndTearsDownItsTwoArrays) {
     const std::uint32_t obj = heap_object(7660);
     f.put32(kSelected, 5);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4E5B20, obj, {});
-    EXPECT_EQ(f.u32(obj), 0x5CDEF0u);
-    EXPECT_EQ(f.u32(obj + 8), 42u);
-    EXPECT_EQ(f.u8(obj + 0x12E4), 0u);
-    EXPECT_EQ(f.u32(kSelected), 0xFFFFFFFFu);
+    // The table, the kind, the window's record and the done byte; the
+    // arrays are the iterator's; no row selected.
+    test_support::GuestWrites records;
+    records.u32(obj, 0x5CDEF0).u32(obj + 8, 42).u8(obj + 0x12E4, 0).u32(kSelected, 0xFFFFFFFF);
+    window_built(records, obj + 0x34);
+    EXPECT_TRUE(diff.wrote(records));
     const auto made = only(0x5816BD, 5);
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(made[0].args, (std::vector<std::uint32_t>{obj + 0x12EC, 160, 8, 0x465160, 0x465250}));
     EXPECT_EQ(made[1].args, (std::vector<std::uint32_t>{obj + 0x17EC, 160, 8, 0x465160, 0x465250}));
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4E5E20, obj, {0}).eax, obj);
+    test_support::GuestWrites undone_w;
+    widget_destroyed(undone_w, obj);
+    window_destroyed(undone_w, obj + 0x34);
+    EXPECT_TRUE(diff.wrote(undone_w));
     const auto undone = only(0x58165D, 4);
     ASSERT_EQ(undone.size(), 2u);
     EXPECT_EQ(undone[0].args, (std::vector<std::uint32_t>{obj + 0x17EC, 160, 8, 0x465250}));  // the second first
     EXPECT_EQ(undone[1].args, (std::vector<std::uint32_t>{obj + 0x12EC, 160, 8, 0x465250}));
     EXPECT_TRUE(only(kFree, 1).empty());
-    EXPECT_EQ(f.u32(obj), kBaseVtable);
     EXPECT_EQ(f.u32(kTib), kEndOfChain);
 }
 
@@ -390,7 +485,9 @@ TEST_F(EightRowBulk, RowsAndHighlightsFollowTheSelectedRow) {
     f.put32(kSelected, 2);
     f.put32(kRows + 160 * 3 + 8, 7);  // row 3's sprite still plays
     ready = 0;
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4E5E40, kScreen, {}).eax, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the sprites are configured by their calls";
     for (std::uint32_t i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
         const float y = -60.0f + 16.0f * static_cast<float>(i);
@@ -411,8 +508,10 @@ TEST_F(EightRowBulk, RowsAndHighlightsFollowTheSelectedRow) {
     // Once the row's sprite has played out it is configured afresh.
     f.calls.clear();
     ready = 1;
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4E5E40, kScreen, {});
     EXPECT_EQ(configures(kRows + 160 * 3).size(), 1u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 TEST_F(EightRowBulk, MovesWrapAroundTheEightRows) {
@@ -446,30 +545,35 @@ TEST_F(EightRowBulk, DecideAndCancelCloseTowardsTheirScreens) {
         put(text_at(973), "few %s");
         put(text_at(1118), "many %s");
         put(kQueryName, "Host9");
-        f.write(kMessageText, std::vector<std::uint8_t>(16, 0));
+        f.put32(kScreen + 4, 0);
+        f.put32(kScreen + 0x12E8, 0);
+        message_board();
         actions = {c.code};
+        auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4E5E40, kScreen, {}).eax, 0u);
-        EXPECT_EQ(f.u8(kScreen + 0x12E4), 1u);
-        EXPECT_EQ(f.u32(kScreen + 4), c.next);
-        EXPECT_EQ(f.u32(kScreen + 0x12E8), 4u);
+        // The done byte, the next screen and the result 4; a decide posts
+        // the message with the screen to return to as its id.
+        test_support::GuestWrites w;
+        w.u8(kScreen + 0x12E4, 1).u32(kScreen + 4, c.next).u32(kScreen + 0x12E8, 4);
+        if (c.code == 0) message_posted(w, 12, std::string(c.format == 973 ? "few " : "many ") + "Host9", 32, 13);
+        EXPECT_TRUE(diff.wrote(w));
         EXPECT_EQ(only(0x48CB00, 3).back().args[2], f32(0.15f));
-        if (c.code == 0) {
-            EXPECT_EQ(guest_text(f, kMessageText), std::string(c.format == 973 ? "few " : "many ") + "Host9");
-            EXPECT_EQ(f.u32(kMessageKind), 12u);
-            EXPECT_EQ(f.u32(kMessageId), 32u);  // the screen to return to
-            EXPECT_EQ(f.u32(kMessageLayer), 13u);
-        } else {
-            EXPECT_TRUE(only(kPrint, 1).empty());
-        }
-        // Sliding out: 0; at rest: 4 on every tick until the suspend.
+        if (c.code != 0) { EXPECT_TRUE(only(kPrint, 1).empty()); }
+        // Sliding out: 0; at rest: 4 on every tick until the suspend, none
+        // of them writing.
         f.put8(kQueryWindow + 0x12A4, 1);
+        diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4E5E40, kScreen, {}).eax, 0u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
         f.put8(kQueryWindow + 0x12A4, 0);
+        diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4E5E40, kScreen, {}).eax, 4u);
         EXPECT_EQ(f.run(0x4E5E40, kScreen, {}).eax, 4u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
         f.calls.clear();
+        diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4E5D70, kScreen, {});
-        EXPECT_EQ(f.u8(kScreen + 0x12E4), 0u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(kScreen + 0x12E4, 0)));
         EXPECT_EQ(ecx_of(0x465250).size(), 16u);
         EXPECT_EQ(f.calls.back().address, slot(kWindowSlot, 4));
     }
@@ -483,9 +587,17 @@ TEST_F(EightRowBulk, DecideKeepsALongNameInsideItsBuffer) {
         f.put32(kSelected, 3);
         put(text_at(1118), "many %s");
         put(kQueryName, std::string(n, 'n'));
+        f.put32(kReturnTo, 0);
+        f.put32(kScreen + 4, 0);
+        f.put32(kScreen + 0x12E8, 0);
+        message_board();
         actions = {0};
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4E5E40, kScreen, {}).eax, 0u);
-        EXPECT_EQ(guest_text(f, kMessageText), ("many " + std::string(n, 'n')).substr(0, 255));
+        test_support::GuestWrites w;
+        w.u8(kScreen + 0x12E4, 1).u32(kScreen + 4, 46).u32(kScreen + 0x12E8, 4);
+        message_posted(w, 12, ("many " + std::string(n, 'n')).substr(0, 255), 0, 13);
+        EXPECT_TRUE(diff.wrote(w));
     }
 }
 
@@ -493,20 +605,29 @@ TEST_F(EightRowBulk, DisplayAnswersTheWindowsRestAndTheWordReaderItsWord) {
     for (std::uint8_t busy : {0, 1}) {
         f.calls.clear();
         f.put8(kQueryWindow + 0x12A4, busy);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4E5D50, kScreen, {}).eax, busy ? 0u : 1u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
         EXPECT_EQ(steps(), (std::vector<std::uint32_t>{slot(kWindowSlot, 3)}));
     }
     f.put32(0x830D54, 0xABCD1234);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x563B10, 0x830D48, {}).eax, 0xABCD1234u);
     EXPECT_EQ(f.run(0x563B10, kScreen, {}).eax, f.u32(kScreen + 12));
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the reader only reads";
 }
 
 TEST_F(LobbyQueryBulk, LicenceScreenObjectBuildsAndTearsDownInReverse) {
     const std::uint32_t obj = heap_object(6984);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4E60C0, obj, {});
-    EXPECT_EQ(f.u32(obj), 0x5CDF08u);
-    EXPECT_EQ(f.u32(obj + 4), 0xCDCDCDCDu);
-    EXPECT_EQ(f.u32(obj + 8), 0xCDCDCDCDu);
+    // The table and the text widget's and window's records; the next-screen
+    // and kind words keep what the allocation left.
+    test_support::GuestWrites records;
+    records.u32(obj, 0x5CDF08);
+    widget_built(records, obj + 1012, kTextTable);
+    window_built(records, obj + 2176);
+    EXPECT_TRUE(diff.wrote(records));
     std::vector<std::pair<std::uint32_t, std::uint32_t>> built;
     for (const PcRaceCall& c : f.calls)
         built.push_back({c.address, c.address == 0x5816BD ? c.args[0] - obj : c.ecx - obj});
@@ -516,14 +637,22 @@ TEST_F(LobbyQueryBulk, LicenceScreenObjectBuildsAndTearsDownInReverse) {
     for (std::uint32_t flags : {0u, 1u}) {
         f.calls.clear();
         f.put32(obj, 0x5CDF08);
+        f.put32(obj + 1012, kTextTable);
+        f.put32(obj + 2176, kWindowTable);
+        for (std::uint32_t o : kWindowTexts) f.put32(obj + 2176 + o, kTextTable);
+        const auto undone_diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4E6200, obj, {flags}).eax, obj);
+        test_support::GuestWrites undone_w;
+        widget_destroyed(undone_w, obj);
+        widget_destroyed(undone_w, obj + 1012);
+        window_destroyed(undone_w, obj + 2176);
+        EXPECT_TRUE(undone_diff.wrote(undone_w));
         std::vector<std::pair<std::uint32_t, std::uint32_t>> undone;
         for (const PcRaceCall& c : f.calls)
             if (c.address != kFree) undone.push_back({c.address, c.address == 0x58165D ? c.args[0] - obj : c.ecx - obj});
         EXPECT_EQ(undone, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
                               {0x465250, 852}, {0x58165D, 212}, {0x465250, 52}}));
         EXPECT_EQ(only(kFree, 1).size(), flags);
-        EXPECT_EQ(f.u32(obj), kBaseVtable);
         EXPECT_EQ(f.u32(kTib), kEndOfChain);
     }
 }
@@ -535,6 +664,7 @@ TEST_F(LobbyQueryBulk, EachClassFromItsFactoryThroughItsSlots) {
         TranslatedFixture* f;
         platform::GuestHeap* heap;
         std::vector<std::uint32_t> sizes;
+        void (*record)(test_support::GuestWrites&, std::uint32_t) = nullptr;
     } rig{&f, &heap, {}};
     driving::PcFactoryServices services;
     services.user = &rig;
@@ -545,8 +675,17 @@ TEST_F(LobbyQueryBulk, EachClassFromItsFactoryThroughItsSlots) {
         for (std::uint32_t i = 0; i < size; ++i) r.f->put8(a + i, 0xCD);
         return a;
     };
+    // Each constructor's whole difference over the allocation's 0xCD bytes:
+    // the record its class builds, members as the rig's constructors and
+    // the row's array iterator leave them.
     services.construct = [](void* user, std::uint32_t constructor, std::uint32_t handle) {
-        return static_cast<Rig*>(user)->f->run(constructor, handle, {}).eax;
+        auto& r = *static_cast<Rig*>(user);
+        const auto diff = test_support::GuestDiff::writable(r.f->memory);
+        const std::uint32_t eax = r.f->run(constructor, handle, {}).eax;
+        test_support::GuestWrites w;
+        r.record(w, handle);
+        EXPECT_TRUE(diff.wrote(w)) << std::hex << constructor;
+        return eax;
     };
     // The array iterators as the guest runtime runs them: the element
     // routine on each element, first to last or last to first.
@@ -579,19 +718,77 @@ TEST_F(LobbyQueryBulk, EachClassFromItsFactoryThroughItsSlots) {
         std::vector<std::uint32_t> script;  // the input codes of the control frames
         std::vector<std::uint32_t> results;
         std::uint32_t elements;  // array elements built and taken down
+        void (*record)(test_support::GuestWrites&, std::uint32_t);  // what the constructor writes
     } kinds[] = {
-        {driving::object_factory_441ff0, 10012, 0x5CDADC, 29, {}, {}, 0},
-        {driving::object_factory_442050, 7016, 0x5CDB44, 30, {1, 12}, {0, 4}, 7},
-        {driving::object_factory_4420b0, 5188, 0x5CDB60, 31, {4}, {0}, 0},
-        {driving::object_factory_442230, 8368, 0x5CDD9C, 0, {}, {}, 7},  // the keyboard's seven pages
-        {driving::object_factory_442290, 5992, 0x5CDDB4, 41, {1}, {0, 4}, 0},
-        {driving::object_factory_4422f0, 7660, 0x5CDEF0, 42, {4, 1}, {0, 0, 4}, 32},
-        {driving::object_factory_442350, 6984, 0x5CDF08, 0, {}, {}, 8},
+        {driving::object_factory_441ff0, 10012, 0x5CDADC, 29, {}, {}, 0,
+         [](test_support::GuestWrites& w, std::uint32_t o) {
+             // The name list, its count, the main window; the box's list
+             // and window; the leaving byte and the word 2.
+             w.u32(o, 0x5CDADC).u32(o + 8, 29);
+             list_built(w, o + 0x34);
+             w.u32(o + 0x70, 0);
+             window_built(w, o + 0x74);
+             list_built(w, o + 0x1324);
+             window_built(w, o + 0x1360);
+             w.u8(o + 0x2710, 0).u32(o + 0x2714, 2);
+         }},
+        {driving::object_factory_442050, 7016, 0x5CDB44, 30, {1, 12}, {0, 4}, 7,
+         [](test_support::GuestWrites& w, std::uint32_t o) {
+             // The count, the list, the keyboard and the window; the labels'
+             // constructor writes nothing; the four flags and the login step 2.
+             w.u32(o, 0x5CDB44).u32(o + 8, 30).u32(o + 0x34, 0);
+             list_built(w, o + 0x38);
+             widget_built(w, o + 0x74, kKeyboardTable);
+             window_built(w, o + 0x780);
+             w.u8(o + 0x1B61, 0).u8(o + 0x1B62, 0).u8(o + 0x1B63, 0).u32(o + 0x1B64, 2);
+         }},
+        {driving::object_factory_4420b0, 5188, 0x5CDB60, 31, {4}, {0}, 0,
+         [](test_support::GuestWrites& w, std::uint32_t o) {
+             // The list, the word +0x188, the window, the step flag and word 2.
+             w.u32(o, 0x5CDB60).u32(o + 8, 31);
+             list_built(w, o + 0x34);
+             w.u32(o + 0x188, 0);
+             window_built(w, o + 0x18C);
+             w.u8(o + 0x143C, 0).u32(o + 0x1440, 2);
+         }},
+        {driving::object_factory_442230, 8368, 0x5CDD9C, 0, {}, {}, 7,  // the keyboard's seven pages
+         [](test_support::GuestWrites& w, std::uint32_t o) {
+             w.u32(o, 0x5CDD9C);
+             widget_built(w, o + 0x224, kTextTable);
+             list_built(w, o + 0x6B0);
+             window_built(w, o + 0x6F0);
+             widget_built(w, o + 0x19A4, kKeyboardTable);
+         }},
+        {driving::object_factory_442290, 5992, 0x5CDDB4, 41, {1}, {0, 4}, 0,
+         [](test_support::GuestWrites& w, std::uint32_t o) {
+             // The window and the choice list's 1,144 zero bytes.
+             w.u32(o, 0x5CDDB4).u32(o + 8, 41);
+             window_built(w, o + 0x34);
+             w.bytes(o + 0x12EC, std::vector<std::uint8_t>(1144, 0));
+         }},
+        {driving::object_factory_4422f0, 7660, 0x5CDEF0, 42, {4, 1}, {0, 0, 4}, 32,
+         [](test_support::GuestWrites& w, std::uint32_t o) {
+             // The window, both arrays' resources without a handle, the done
+             // byte and no row selected.
+             w.u32(o, 0x5CDEF0).u32(o + 8, 42).u8(o + 0x12E4, 0).u32(kSelected, 0xFFFFFFFF);
+             window_built(w, o + 0x34);
+             for (std::uint32_t i = 0; i < 16; ++i) w.u32(o + 0x12EC + 160 * i + 8, 0xFFFFFFFF);
+         }},
+        {driving::object_factory_442350, 6984, 0x5CDF08, 0, {}, {}, 8,
+         [](test_support::GuestWrites& w, std::uint32_t o) {
+             // The array's four resources without a handle, the text widget
+             // and the window.
+             w.u32(o, 0x5CDF08);
+             for (std::uint32_t i = 0; i < 4; ++i) w.u32(o + 212 + 160 * i + 8, 0xFFFFFFFF);
+             widget_built(w, o + 1012, kTextTable);
+             window_built(w, o + 2176);
+         }},
     };
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.vtable);
         f.calls.clear();
         elements.clear();
+        rig.record = k.record;
         const std::uint32_t obj = k.factory(services);
         ASSERT_NE(obj, 0u);
         EXPECT_EQ(rig.sizes.back(), k.size);

@@ -50,6 +50,26 @@ protected:
     }
 };
 
+// The gate list fill's record over a gate object: the profile count, the
+// cursor on the first entry and the entry count.
+void gate_list_filled(test_support::GuestWrites& w, std::uint32_t gate, std::uint32_t names, std::uint32_t entries) {
+    w.u32(gate + 0x34, names).u32(gate + 0x38, 0).u32(gate + 0x3C, entries);
+}
+// A text widget destroyed: a bare frontend widget, the base's table its word.
+void widget_destroyed(test_support::GuestWrites& w, std::uint32_t at) { w.u32(at, kBaseVtable); }
+// A frontend window destroyed: itself and its four text widgets bare widgets.
+constexpr std::uint32_t kWindowTexts[] = {0x48, 0x4D4, 0x960, 0xDEC};
+void window_destroyed(test_support::GuestWrites& w, std::uint32_t at) {
+    widget_destroyed(w, at);
+    for (std::uint32_t o : kWindowTexts) widget_destroyed(w, at + o);
+}
+// The window and its text widgets as built: each its own table, so that
+// each destruction shows.
+void window_built(TranslatedFixture& f, std::uint32_t at) {
+    f.put32(at, kWindowTable);
+    for (std::uint32_t o : kWindowTexts) f.put32(at + o, kTextTable);
+}
+
 // ---- Gate screen ------------------------------------------------------------------------
 
 constexpr std::uint32_t kGateList = kScreen + 0x38, kGateWindow = kScreen + 0x500, kGateCaption = kScreen + 0x74;
@@ -72,8 +92,12 @@ TEST_F(LobbyScreensBulk, GateInitCountsTheNamesBeforeTheFillAndFitsTheWindow) {
         f.put32(kScreen, 0x5CDA88);
         f.put32(kGateWindow, kWindowTable);
         f.put32(kGateCaption, kTextTable);
-        f.put8(kScreen + 0x17B0, 1);
+        f.put32(kScreen + 0x17B0, 0xA5A5A501);  // the leaving byte and the three bytes behind it
+        f.put32(kScreen + 0x17B4, 0x5A5A5A5A);  // the result word, which the init leaves
         f.put32(kScreen + 0x34, 77);
+        f.put32(kGateList, 0xA5A5A5A5);      // the cursor, which the fill puts on the first entry
+        f.put32(kGateList + 4, 0x5A5A5A5A);  // the entry count
+        f.memory.put16(kGateWindow + 0x38, 0xA5A5);
         f.put32(0x98AB18, c.names);
         f.put32(0x628074, f32(c.step));
         rows_shown = c.rows;
@@ -91,14 +115,17 @@ TEST_F(LobbyScreensBulk, GateInitCountsTheNamesBeforeTheFillAndFitsTheWindow) {
             fx.write(call.ecx, bytes);
             return 0u;
         });
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4DEFE0, kScreen, {});
         EXPECT_EQ(r.eax & 0xFF, 1u);
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(count_at_fill, c.names);
-        EXPECT_EQ(f.u32(kScreen + 0x34), c.names);
-        EXPECT_EQ(f.u32(kGateList + 4), c.entries);  // the fill's entry count over the object's bytes
-        EXPECT_EQ(f.u8(kScreen + 0x17B0), 0u);
-        EXPECT_EQ(f.u16(kGateWindow + 0x38), c.height);
+        // The leaving byte, the window's height and the fill's record over
+        // the object's bytes (the count the init stored with it).
+        test_support::GuestWrites w;
+        w.u8(kScreen + 0x17B0, 0).u16(kGateWindow + 0x38, static_cast<std::uint16_t>(c.height));
+        gate_list_filled(w, kScreen, c.names, c.entries);
+        EXPECT_TRUE(diff.wrote(w));
         EXPECT_EQ(only(0x438900, 1), (std::vector<Logged>{{0x438900, 0x98AB00, {0x659952}}}));
         EXPECT_EQ(only(0x440F70, 3), (std::vector<Logged>{{0x440F70, kOwner, {1, 30, 7}}}));
         ASSERT_EQ(only(0x48F280, 4).size(), 1u);
@@ -127,7 +154,9 @@ TEST_F(LobbyScreensBulk, GateDisplayDrawsTheListOnlyWhileTheWindowRestsAndTheScr
         f.put32(kGateWindow, kWindowTable);
         f.put8(kScreen + 0x17B0, c.leaving);
         f.put8(kGateWindow + 0x12A4, c.busy);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4DEEA0, kScreen, {});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the display only draws";
         std::vector<std::uint32_t> want = {slot(kWindowSlot, 2), slot(kWindowSlot, 3)};
         if (c.list) want.push_back(0x4ED3E0);
         EXPECT_EQ(steps(), want);
@@ -139,14 +168,18 @@ TEST_F(LobbyScreensBulk, GateSuspendAndLeaveStepEmptyTheListFirst) {
     f.put32(kGateWindow, kWindowTable);
     f.put32(0x696FF0, f32(-400.0f));
     f.put32(0x696FF4, f32(12.0f));
+    f.put32(kScreen + 0x17B0, 0xA5A5A500);  // the leaving byte clear, the bytes behind it set
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4DEEE0, kScreen, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the suspend only calls";
     EXPECT_EQ(steps(), (std::vector<std::uint32_t>{slot(kWindowSlot, 4), 0x4EDA60, 0x441130}));
     EXPECT_EQ(f.calls.back().ecx, kOwner);
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4DEF10, kScreen, {});
     EXPECT_EQ(steps(), (std::vector<std::uint32_t>{0x4EDA60, 0x48CB00}));
     EXPECT_EQ(only(0x48CB00, 3), (std::vector<Logged>{{0x48CB00, kGateWindow, {f32(-400.0f), f32(12.0f), f32(0.15f)}}}));
-    EXPECT_EQ(f.u8(kScreen + 0x17B0), 1u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(kScreen + 0x17B0, 1)));
 }
 
 TEST_F(LobbyScreensBulk, GateDeletingDestructorClosesTheWindowBeforeDestroyingIt) {
@@ -154,11 +187,20 @@ TEST_F(LobbyScreensBulk, GateDeletingDestructorClosesTheWindowBeforeDestroyingIt
         SCOPED_TRACE(flags);
         f.calls.clear();
         f.put32(kScreen, 0x5CDA88);
-        f.put32(kGateWindow, kWindowTable);
+        window_built(f, kGateWindow);
+        f.put32(kGateCaption, kTextTable);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4DEFC0, kScreen, {flags});
         EXPECT_EQ(r.eax, kScreen);
         EXPECT_EQ(r.removed, 4u);
-        EXPECT_EQ(f.u32(kScreen), kBaseVtable);
+        // The screen, its window with the window's texts and the caption
+        // left bare widgets (the list's destructor only called); the
+        // exception chain as it was.
+        test_support::GuestWrites w;
+        widget_destroyed(w, kScreen);
+        window_destroyed(w, kGateWindow);
+        widget_destroyed(w, kGateCaption);
+        EXPECT_TRUE(diff.wrote(w));
         EXPECT_EQ(f.u32(kTib), kEndOfChain);
         std::vector<std::uint32_t> want = {slot(kWindowSlot, 4), 0x4EDAB0};
         if (flags) want.push_back(kFree);
@@ -173,16 +215,17 @@ TEST_F(LobbyScreensBulk, GateDeletingDestructorClosesTheWindowBeforeDestroyingIt
 TEST_F(LobbyScreensBulk, GateObjectBytesDriveTheNativeGateControl) {
     const struct {
         std::uint32_t names, moves, result, next;  // next 0: the next-screen word untouched
+        std::uint32_t entries;                     // the fill's entry count
     } cases[] = {
-        {3, 2, 2, 0},   // a saved name
-        {3, 5, 4, 30},  // class 2
-        {3, 6, 4, 30},  // class 3
-        {3, 7, 4, 29},  // class 4: the saved login screen
-        {0, 1, 4, 30},  // with no names, entries 1 and 2 are the classes 2 and 3
-        {0, 2, 4, 30},
-        {0, 3, 0, 0},   // entry 3 is disabled then: the third move wraps to entry 0
-        {8, 10, 4, 30}, // entry 10 is disabled with eight names: the tenth move lands on 11
-        {8, 11, 4, 29},
+        {3, 2, 2, 0, 8},    // a saved name
+        {3, 5, 4, 30, 8},   // class 2
+        {3, 6, 4, 30, 8},   // class 3
+        {3, 7, 4, 29, 8},   // class 4: the saved login screen
+        {0, 1, 4, 30, 4},   // with no names, entries 1 and 2 are the classes 2 and 3
+        {0, 2, 4, 30, 4},
+        {0, 3, 0, 0, 4},    // entry 3 is disabled then: the third move wraps to entry 0
+        {8, 10, 4, 30, 13}, // entry 10 is disabled with eight names: the tenth move lands on 11
+        {8, 11, 4, 29, 13},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.names << " names, " << c.moves << " moves");
@@ -193,6 +236,11 @@ TEST_F(LobbyScreensBulk, GateObjectBytesDriveTheNativeGateControl) {
         f.put32(kScreen + 4, 0);
         f.put32(kScreen + 0x17B4, 0);
         f.put32(0x98AB18, c.names);
+        f.put8(kScreen + 0x17B0, 1);
+        f.put32(kScreen + 0x34, 77);
+        f.put32(kGateList, 0xA5A5A5A5);
+        f.put32(kGateList + 4, 0x5A5A5A5A);
+        f.memory.put16(kGateWindow + 0x38, 0xA5A5);
         driving::PcFrontendGateList list;
         f.stand_in(0x4DED80, 0, [&](TranslatedFixture& fx, const PcRaceCall& call) {
             auto bytes = fx.read(call.ecx, 6072);
@@ -201,13 +249,21 @@ TEST_F(LobbyScreensBulk, GateObjectBytesDriveTheNativeGateControl) {
             fx.write(call.ecx, bytes);
             return 0u;
         });
+        auto diff = test_support::GuestDiff::writable(f.memory);
         ASSERT_EQ(f.run(0x4DEFE0, kScreen, {}).eax & 0xFF, 1u);
+        // The init as the gate init row states it: three rows shown, so 135 high.
+        test_support::GuestWrites w;
+        w.u8(kScreen + 0x17B0, 0).u16(kGateWindow + 0x38, 135);
+        gate_list_filled(w, kScreen, c.names, c.entries);
+        EXPECT_TRUE(diff.wrote(w));
         auto gate = f.read(kScreen, 6072);
         const driving::Bytes bytes(gate.data(), gate.size());
         for (std::uint32_t i = 0; i < c.moves; ++i)
             EXPECT_EQ(driving::frontend_gate_control_4df120(bytes, 4, true, false, 0, &list), 0u);
         f.write(kScreen, gate);
+        diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4DEF10, kScreen, {});  // the leave step: the list goes, the leaving byte is set
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(kScreen + 0x17B0, 1)));
         gate = f.read(kScreen, 6072);
         const driving::Bytes left(gate.data(), gate.size());
         EXPECT_EQ(driving::frontend_gate_control_4df120(left, 12, true, false, 0, &list), c.result);
@@ -237,22 +293,31 @@ TEST_F(LobbyScreensBulk, SavedLoginInitAddsTheCountedNamesAndNoSlotPastTheBuffer
         f.put32(kSavedWindow, kWindowTable);
         f.put8(kScreen + 0x2710, 1);
         f.put8(kScreen + 0x2718, 1);
+        f.put32(kScreen + 0x70, 0xA5A5A5A5);
+        f.put32(kScreen + 0x2714, 2);  // the word the constructor left, which no init touches
+        f.put8(kSavedList + 0x13, 0xA5);
+        f.put8(kSavedList + 0x15, 0);
+        f.memory.put16(kSavedWindow + 0x38, 0x5A5A);
         f.put32(0x98AB18, c.count);
         rows_shown = c.rows;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4DF4E0, kScreen, {});
         EXPECT_EQ(r.eax & 0xFF, 1u);
-        EXPECT_EQ(f.u32(kScreen + 0x70), c.count);
-        EXPECT_EQ(f.u8(kScreen + 0x2710), 0u);
-        EXPECT_EQ(f.u8(kScreen + 0x2718), 0u);
+        // The count, both bytes cleared, the list's highlight and scroll
+        // marker bytes and the window's height.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                   .u32(kScreen + 0x70, c.count)
+                                   .u8(kScreen + 0x2710, 0)
+                                   .u8(kScreen + 0x2718, 0)
+                                   .u8(kSavedList + 0x13, 0)
+                                   .u8(kSavedList + 0x15, 1)
+                                   .u16(kSavedWindow + 0x38, static_cast<std::uint16_t>(c.height))));
         const auto adds = only(0x4ED160, 2);
         ASSERT_EQ(adds.size(), c.added);
         for (std::uint32_t i = 0; i < c.added; ++i) {
             EXPECT_EQ(adds[i], (Logged{0x4ED160, kSavedList, {0x659952 + 16 * i, 0}}));
         }
-        EXPECT_EQ(f.u16(kSavedWindow + 0x38), c.height);
         EXPECT_EQ(only(0x4ECFB0, 5), (std::vector<Logged>{{0x4ECFB0, kSavedList, {0x5CDAAC, f32(203.0f), 1, 1, 8}}}));
-        EXPECT_EQ(f.u8(kSavedList + 0x13), 0u);
-        EXPECT_EQ(f.u8(kSavedList + 0x15), 1u);
         EXPECT_EQ(only(0x4ED8A0, 2)[0].args, (std::vector<std::uint32_t>{f32(100.0f), f32(50.0f)}));
         EXPECT_EQ(only(0x4ED8C0, 1)[0].args[0], 8u);
         EXPECT_EQ(only(0x440EA0, 2)[0].args, (std::vector<std::uint32_t>{4, 687}));
@@ -271,9 +336,10 @@ TEST_F(LobbyScreensBulk, SavedLoginJoinStepIndexesBothTablesWithTheCursor) {
             state_at_start = fx.u32(kLobbyState);
             return 0u;
         });
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4DF660, kScreen, {}).eax, 0u);
         EXPECT_EQ(state_at_start, 0u);
-        EXPECT_EQ(f.u32(kLobbyState), 5u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kLobbyState, 5))) << "the cursor kept";
         EXPECT_EQ(steps(), (std::vector<std::uint32_t>{0x435D60, 0x4390B0}));
         EXPECT_EQ(only(0x435D60, 0)[0].ecx, 0x98A650u);
         EXPECT_EQ(only(0x4390B0, 4),
@@ -298,7 +364,9 @@ TEST_F(LobbyScreensBulk, SavedLoginDisplayDrawsNothingWhileLeavingAndTheBoxOnlyW
         f.put32(kBoxWindow, kWindowTable);
         f.put8(kScreen + 0x2710, c.leaving);
         f.put8(kScreen + 0x2718, c.box);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4DFA60, kScreen, {});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the display only draws";
         EXPECT_EQ(steps(), c.calls);
         if (c.box && !c.leaving) {
             EXPECT_EQ(ecx_of(0x4ED3E0), (std::vector<std::uint32_t>{kSavedList, kBox}));
@@ -309,14 +377,17 @@ TEST_F(LobbyScreensBulk, SavedLoginDisplayDrawsNothingWhileLeavingAndTheBoxOnlyW
     // leave step empties the list and latches the transition.
     f.calls.clear();
     f.put8(kScreen + 0x2718, 1);
+    f.put8(kScreen + 0x2710, 0);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4DFAB0, kScreen, {});
-    EXPECT_EQ(f.u8(kScreen + 0x2718), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(kScreen + 0x2718, 0)));
     EXPECT_EQ(steps(), (std::vector<std::uint32_t>{0x4EDA60, slot(kWindowSlot, 4), 0x4EDA60, slot(kWindowSlot, 4)}));
     EXPECT_EQ(ecx_of(0x4EDA60), (std::vector<std::uint32_t>{kSavedList, kBox}));
     f.calls.clear();
-    f.put8(kScreen + 0x2710, 0);
+    f.put8(kScreen + 0x2718, 1);  // the box-shown byte, which the leave step keeps
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4DF6A0, kScreen, {});
-    EXPECT_EQ(f.u8(kScreen + 0x2710), 1u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(kScreen + 0x2710, 1)));
     EXPECT_EQ(steps(), (std::vector<std::uint32_t>{0x4EDA60, 0x441130}));
 }
 
@@ -324,10 +395,17 @@ TEST_F(LobbyScreensBulk, ConfirmationBoxStartsOnItsSecondAnswer) {
     f.put32(kBoxWindow, kWindowTable);
     f.put32(kBoxWindow + 0x12AC, 40);
     f.put32(0x6281E8, f32(6.5f));
+    f.put32(kBox, 0xA5A5A5A5);
+    f.put8(kBox + 0x12, 0x5A);
+    f.put8(kBox + 0x13, 0xA5);
+    f.put8(kBox + 0x14, 0x5A);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4DF6C0, kBox, {0x0B0F0000});
     EXPECT_EQ(r.eax & 0xFF, 1u);
     EXPECT_EQ(r.removed, 4u);
-    EXPECT_EQ(f.u32(kBox), 1u);
+    // The cursor on the second answer (through the word store) and the
+    // highlight byte.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kBox, 1).u8(kBox + 0x13, 0)));
     const auto open = only(0x48D0C0, 9);
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(open[0].args[0], kNoText);
@@ -356,10 +434,14 @@ TEST_F(LobbyScreensBulk, ConfirmationBoxStepAnswers) {
         f.calls.clear();
         f.put32(kBoxWindow, kWindowTable);
         f.put32(kBox, c.cursor);
+        f.put32(kBox + 4, 2);  // the two answers
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4DF7B0, kBox, {c.code});
         EXPECT_EQ(r.eax, c.answer);
         EXPECT_EQ(r.removed, 4u);
-        EXPECT_EQ(f.u32(kBox), c.cursor_after);
+        test_support::GuestWrites w;
+        if (c.cursor_after != c.cursor) w.u32(kBox, c.cursor_after);
+        EXPECT_TRUE(diff.wrote(w)) << "the cursor alone, by the moves";
         EXPECT_EQ(f.calls.front().address, slot(kWindowSlot, 2));
     }
 }
@@ -406,11 +488,16 @@ TEST_F(LobbyLoginBulk, InitEmptiesBothFieldsAndAddsTheJoiningOrHostingRows) {
         f.calls.clear();
         label_texts.clear();
         watch_labels();
-        fields("Racer77", "pass99");
-        f.put8(kPassword + 8, 0x55);
+        filled_fields("Racer77", "pass99");
         f.put8(kClosed, 1);
         f.put8(kNameEntry, 1);
+        f.put8(kPasswordEntry, 1);
         f.put32(kStep, 4);
+        f.put32(kScreen + 0x34, 0xA5A5A5A5);
+        f.put32(0x98AB18, 6);
+        f.put32(kLoginList + 0x2C, 0);
+        f.put32(kNameLabel, 0xA5A5A5A5);
+        f.put32(kPasswordLabel, 0xA5A5A5A5);
         f.put8(kHosting, hosting);
         f.put32(0x697D74, f32(120.75f));
         f.put32(0x628074, f32(18.5f));
@@ -418,14 +505,22 @@ TEST_F(LobbyLoginBulk, InitEmptiesBothFieldsAndAddsTheJoiningOrHostingRows) {
         f.put32(0x697D84, 0x1234);
         f.put32(kLoginWindow + 0x12AC, 70);
         f.put32(0x5CDB5C, f32(4.0f));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4E0170, kScreen, {});
         EXPECT_EQ(r.eax & 0xFF, 1u);
-        EXPECT_EQ(text(kName), "");
-        EXPECT_EQ(text(kPassword), "");
-        EXPECT_EQ(f.u8(kPassword + 8), 0u);
-        EXPECT_EQ(f.u8(kClosed), 0u);
-        EXPECT_EQ(f.u8(kNameEntry), 0u);
-        EXPECT_EQ(f.u32(kStep), 4u);  // init keeps the login step
+        // Both fields emptied with the byte after the password, the three
+        // flags, the names counted, the list's word +0x2C and both labels'
+        // layer 10 (through the word store); init keeps the login step.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                   .bytes(kName, padded("", 16))
+                                   .bytes(kPassword, padded("", 9))
+                                   .u8(kClosed, 0)
+                                   .u8(kNameEntry, 0)
+                                   .u8(kPasswordEntry, 0)
+                                   .u32(kScreen + 0x34, 6)
+                                   .u32(kLoginList + 0x2C, 0x1234)
+                                   .u32(kNameLabel, 10)
+                                   .u32(kPasswordLabel, 10)));
         EXPECT_EQ(label_texts, (std::vector<std::pair<std::uint32_t, std::string>>{{kNameLabel, ""},
                                                                                    {kPasswordLabel, ""}}));
         const std::uint32_t first = hosting ? 3 : 0;
@@ -440,7 +535,6 @@ TEST_F(LobbyLoginBulk, InitEmptiesBothFieldsAndAddsTheJoiningOrHostingRows) {
         EXPECT_EQ(only(0x4EDAF0, 5), (std::vector<Logged>{{0x4EDAF0, kNameLabel, {kNoText, 336, 120, 180, 0xFF3F474A}},
                                                            {0x4EDAF0, kPasswordLabel, {kNoText, 336, 139, 180, 0xFF3F474A}}}));
         EXPECT_EQ(only(0x4ED8A0, 2)[0].args, (std::vector<std::uint32_t>{f32(100.0f), f32(74.0f)}));
-        EXPECT_EQ(f.u32(kLoginList + 0x2C), 0x1234u);
         EXPECT_EQ(only(0x48CEF0, 2)[0].args, (std::vector<std::uint32_t>{1, 68}));
         EXPECT_EQ(only(0x4687C0, 2), (std::vector<Logged>{{0x4687C0, kKeys, {f32(0.0f), f32(60.0f)}}}));
     }
@@ -459,9 +553,12 @@ TEST_F(LobbyLoginBulk, LabelsShowThePasswordMaskedAndTheyFollowTheWindow) {
         put_text(kPassword, c.password);
         f.put32(kLoginWindow + 0x12AC, 90);
         f.put32(0x5CDB5C, f32(2.5f));
+        f.put32(0x697D74, f32(-1.0f));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4DFD10, kScreen, {});
         EXPECT_EQ(label_texts, (std::vector<std::pair<std::uint32_t, std::string>>{{kPasswordLabel, c.shown}}));
-        EXPECT_EQ(f.u32(0x697D74), f32(92.5f));
+        // The name label's y alone: the masked text is built on the stack.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(0x697D74, 92.5f)));
         EXPECT_EQ(only(0x4EDCC0, 2), (std::vector<Logged>{{0x4EDCC0, kNameLabel, {336, 92}},
                                                            {0x4EDCC0, kPasswordLabel, {336, 111}}}));
         EXPECT_EQ(ecx_of(0x4EDB90), (std::vector<std::uint32_t>{kNameLabel, kPasswordLabel}));
@@ -488,17 +585,25 @@ TEST_F(LobbyLoginBulk, ClearingTheNameEmptiesThePasswordsFirstByteAndLeavesItsLa
 
 TEST_F(LobbyLoginBulk, DisplayAndSuspend) {
     f.put8(kClosed, 1);
+    f.put32(kLoginWindow + 0x12AC, 90);
+    f.put32(0x5CDB5C, f32(2.5f));
+    f.put32(0x697D74, f32(-1.0f));
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4E0070, kScreen, {});
     EXPECT_TRUE(f.calls.empty());  // the closed list draws nothing at all
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     f.put8(kClosed, 0);
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4E0070, kScreen, {});
     EXPECT_EQ(steps(), (std::vector<std::uint32_t>{0x4EDCC0, 0x4EDB90, 0x4EDCC0, kStrncpy, 0x4EDCF0, 0x4EDB90,
                                                    0x4ED3E0, slot(kWindowSlot, 3)}));
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(0x697D74, 92.5f))) << "the labels' y alone";
     f.calls.clear();
-    fields("Racer77", "pass99");
+    filled_fields("Racer77", "pass99");
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4E0600, kScreen, {});
-    EXPECT_EQ(text(kName), "");
-    EXPECT_EQ(text(kPassword), "");
+    // Both fields emptied, the byte after the password too.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().bytes(kName, padded("", 16)).bytes(kPassword, padded("", 9))));
     EXPECT_EQ(steps(), (std::vector<std::uint32_t>{slot(kWindowSlot, 4), 0x4EDA60, slot(kKeyboardSlot, 4), 0x4EDCF0,
                                                    0x4EDCF0, 0x441130}));
 }
@@ -532,10 +637,12 @@ TEST_F(LobbyLoginBulk, FieldChecksAndTheirHints) {
         fields(c.name, c.password);
         f.put32(kLoginList, c.row);
         f.put8(kHosting, c.hosting);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4DFE40, kScreen, {}).eax, c.name_check);
         EXPECT_EQ(f.run(0x4DFE80, kScreen, {}).eax, c.password_check);
         f.calls.clear();
         f.run(0x4DFEC0, kScreen, {});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the checks and the hint only read";
         const auto shown = hints();
         if (c.hint.first == 0) {
             EXPECT_TRUE(shown.empty());
@@ -673,7 +780,14 @@ TEST_F(LobbyLoginBulk, LoginOverFrames) {
         f.put8(kHosting, 0);
         f.put8(kServiceUp, 0);
         f.put32(kLobbyState, 0);
+        f.put32(kScreen + 4, 0);
         f.put32(kLoginList, 0);  // the list's init puts its cursor on the first row
+        // The LAN service object's event and step, which its request sets.
+        f.put32(kService + 4, 0xA5A5A5A5);
+        f.put32(kService + 8, 0x5A5A5A5A);
+        f.put32(kService + 12, 0x12345678);
+        f.put32(kService + 0x14, 0);
+        f.put8(kServiceRequested, 0);
         ASSERT_EQ(f.run(0x4E0170, kScreen, {}).eax & 0xFF, 1u);
         std::string joined_name, joined_password;
         std::uint32_t state_at_lobby = 99;
@@ -689,48 +803,57 @@ TEST_F(LobbyLoginBulk, LoginOverFrames) {
             return 0u;
         });
         f.stand_in(0x4164D0, 0, [saves](TranslatedFixture&, const PcRaceCall&) { return saves ? 1u : 0u; });
-        auto frame = [&](std::vector<std::uint32_t> input, std::vector<std::uint32_t> typed = {}) {
+        // One frame and the whole difference it makes.
+        auto frame = [&](std::vector<std::uint32_t> input, std::vector<std::uint32_t> typed,
+                         const test_support::GuestWrites& want) {
             actions = input;
             keys = typed;
-            return f.run(0x4E03A0, kScreen, {}).eax;
+            const auto diff = test_support::GuestDiff::writable(f.memory);
+            const std::uint32_t eax = f.run(0x4E03A0, kScreen, {}).eax;
+            EXPECT_TRUE(diff.wrote(want));
+            return eax;
         };
-        EXPECT_EQ(frame({0}), 0u);  // the name row
-        ASSERT_EQ(f.u8(kNameEntry), 1u);
+        using W = test_support::GuestWrites;
+        EXPECT_EQ(frame({0}, {}, W().u8(kNameEntry, 1)), 0u);  // the name row
         put_text(kKeys + 0x5F4, "Racer7");
-        EXPECT_EQ(frame({}, {0}), 0u);
+        EXPECT_EQ(frame({}, {0}, W().bytes(kName, padded("Racer7", 16))), 0u);
         put_text(kKeys + 0x5F4, "Racer77");
-        EXPECT_EQ(frame({}, {4}), 0u);
-        EXPECT_EQ(frame({}, {1}), 0u);  // accept
+        EXPECT_EQ(frame({}, {4}, W().bytes(kName, padded("Racer77", 16))), 0u);
+        EXPECT_EQ(frame({}, {1}, W().u8(kNameEntry, 0)), 0u);  // accept
         EXPECT_EQ(text(kName), "Racer77");
-        EXPECT_EQ(f.u8(kNameEntry), 0u);
-        EXPECT_EQ(frame({4}), 0u);
-        EXPECT_EQ(f.u32(kLoginList), 1u);
-        EXPECT_EQ(frame({0}), 0u);  // the password row
+        EXPECT_EQ(frame({4}, {}, W().u32(kLoginList, 1)), 0u);
+        EXPECT_EQ(frame({0}, {}, W().u8(kPasswordEntry, 1)), 0u);  // the password row
         EXPECT_EQ(only(0x468780, 2).back().args, (std::vector<std::uint32_t>{4, 8}));
         put_text(kKeys + 0x5F4, "pass99");
-        EXPECT_EQ(frame({}, {0}), 0u);
-        EXPECT_EQ(frame({}, {1}), 0u);
-        EXPECT_EQ(text(kPassword), "pass99");
-        EXPECT_EQ(frame({4}), 0u);
-        EXPECT_EQ(frame({0}), 0u);  // OK, the LAN service down
-        EXPECT_EQ(f.u32(kLobbyState), 2u);
-        EXPECT_EQ(f.u32(kStep), 0u);
-        EXPECT_EQ(f.u8(kClosed), 1u);
-        EXPECT_EQ(f.u32(0x83612C + 0x14), 6u);  // the service request
+        EXPECT_EQ(frame({}, {0}, W().bytes(kPassword, padded("pass99", 8))), 0u);
+        EXPECT_EQ(frame({}, {1}, W().u8(kPasswordEntry, 0)), 0u);
+        EXPECT_EQ(frame({4}, {}, W().u32(kLoginList, 2)), 0u);
+        // OK, the LAN service down: the lobby state 2, the service asked for
+        // (its event cleared and started, its step 6, the request flag), the
+        // list closed and the login step 0.
+        EXPECT_EQ(frame({0}, {},
+                        W().u32(kLobbyState, 2)
+                            .u32(kService + 4, 1)
+                            .u32(kService + 8, 0)
+                            .u32(kService + 12, 0xFFFFFFFF)
+                            .u32(kService + 0x14, 6)
+                            .u8(kServiceRequested, 1)
+                            .u8(kClosed, 1)
+                            .u32(kStep, 0)),
+                  0u);
         EXPECT_TRUE(joined_name.empty());
-        EXPECT_EQ(frame({}), 0u);  // the session starts
-        EXPECT_EQ(f.u32(kStep), 1u);
+        // The session starts: step 1 and the joining lobby state.
+        EXPECT_EQ(frame({}, {}, W().u32(kStep, 1).u32(kLobbyState, 5)), 0u);
         EXPECT_EQ(state_at_lobby, 2u);
-        EXPECT_EQ(f.u32(kLobbyState), 5u);
         EXPECT_EQ(joined_name, "Racer77");
         EXPECT_EQ(joined_password, "pass99");
-        EXPECT_EQ(frame({}), saves ? 4u : 0u);  // common.dat
-        EXPECT_EQ(f.u32(kStep), 4u);
-        EXPECT_EQ(f.u32(kScreen + 4), 22u);
-        EXPECT_EQ(f.u8(kClosed), saves ? 0u : 1u);
+        // common.dat: step 4 and the next screen 22; saved, the list opens again.
+        W saved;
+        saved.u32(kStep, 4).u32(kScreen + 4, 22);
+        if (saves) saved.u8(kClosed, 0);
+        EXPECT_EQ(frame({}, {}, saved), saves ? 4u : 0u);
         if (!saves) {
-            EXPECT_EQ(frame({}), 4u);  // the failed save still answers 4, a frame later
-            EXPECT_EQ(f.u8(kClosed), 0u);
+            EXPECT_EQ(frame({}, {}, W().u8(kClosed, 0)), 4u);  // the failed save still answers 4, a frame later
         }
         EXPECT_EQ(only(0x4164D0, 0).size(), 1u);
     }

@@ -136,6 +136,12 @@ bool winsock(vlrx86::Cpu& cpu, u32 target) {
 
 // ---- The request and the list -----------------------------------------------------------
 
+// Every writable byte but the blocks the library took from `mark` on (its
+// request streams and messages, in the library's own form) and the stack.
+test_support::GuestDiff outside_new_blocks(const TranslatedFixture& x, u32 mark) {
+    return test_support::GuestDiff(x.memory, test_support::without(test_support::GuestRanges::writable(x.memory), mark, x.heap_end - mark));
+}
+
 TEST_F(LanMatchSearchTest, RequestCriteria) {
     for (u32 j = 0; j < 13; ++j) f.put32(kAnnFilter + 4 * j, 0xFFFFFFFF);
     f.put32(kAnnFilter + 4 * 2, 0);
@@ -148,6 +154,12 @@ TEST_F(LanMatchSearchTest, RequestCriteria) {
         for (u32 j = 0; j < 13; ++j) criteria.push_back(x.u32(c.ecx + 12 + 4 * j));
         return 0u;
     });
+    // The search's record words other than a clear record's, so that the
+    // clear shows.
+    f.put32(S + 8, 0x66);
+    f.put32(S + 12, 0x44);
+    u32 mark = f.heap_next;
+    auto diff = outside_new_blocks(f, mark);
     const auto r = f.run(0x433760, 0, {S});
     EXPECT_EQ(r.removed, 4u);
     std::vector<u32> want(13, 0x7FFFFFFF);
@@ -155,18 +167,51 @@ TEST_F(LanMatchSearchTest, RequestCriteria) {
     want[5] = 3;
     EXPECT_EQ(criteria, want);
     EXPECT_EQ(submits, 1u);
-    EXPECT_EQ(f.u32(S + 20), handle());
-    EXPECT_EQ(record(S), (std::vector<u32>{1, 0, 0xFFFFFFFF}));
-    EXPECT_EQ(f.u32(ctx + 4), f.u32(client + 20));
-    // No handle (every slot of the channel busy): the record left cleared.
+    // The client's sender, made on first use in a block of its own, kept in
+    // the client and the context; the channel's first handle sent (status
+    // 1, its sequence byte one on) and kept as the search's request; the
+    // record cleared with code 1. The query lived on the stack.
+    const u32 sender = f.u32(client + 20);
+    EXPECT_GE(sender, mark);
+    EXPECT_LT(sender, f.heap_next);
+    {
+        test_support::GuestWrites w;
+        w.u32(client + 20, sender).u32(ctx + 4, sender);
+        w.u32(handle(), 1).u8(handle() + 8, 1);
+        w.u32(S + 20, handle()).u32(S + 4, 1).u32(S + 8, 0).u32(S + 12, 0xFFFFFFFF);
+        EXPECT_TRUE(diff.wrote(w));
+    }
+    // No handle (every slot of the channel busy): the record left cleared,
+    // the request word 0.
     for (u32 i = 0; i < 10; ++i) f.put32(handle(i), 1);
     f.put32(S + 4, 7);
+    f.put32(S + 8, 0x66);
+    mark = f.heap_next;
+    diff = outside_new_blocks(f, mark);
     f.run(0x433760, 0, {S});
-    EXPECT_EQ(f.u32(S + 20), 0u);
-    EXPECT_EQ(record(S), (std::vector<u32>{0, 0, 0xFFFFFFFF}));
+    // The sender keeps the submit's status: 1, no slot free.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(sender + 4, 1).u32(S + 20, 0).u32(S + 4, 0).u32(S + 8, 0)));
 }
 
 // ---- Host entries --------------------------------------------------------------------------
+
+// The host-table entry an accepted session fills from its listed record
+// `info`: two clear words, the id and key, the address chosen, the places
+// (open public, open private, joined public and private summed), the two
+// names as their texts, the flag, the 13 settings and `answered` 0.
+test_support::GuestWrites& accepted_entry(test_support::GuestWrites& w, const TranslatedFixture& x, u32 entry, u32 info,
+                                          u32 ip) {
+    const auto text = [&](u32 at) {
+        std::string t;
+        for (u32 i = 0; i < 16 && x.u8(at + i) != 0; ++i) t.push_back(static_cast<char>(x.u8(at + i)));
+        return t;
+    };
+    w.u32(entry, 0).u32(entry + 4, 0).bytes(entry + 8, x.read(info + 4, 24)).u32(entry + 32, ip);
+    w.u32(entry + 36, x.u8(info + 32)).u32(entry + 40, x.u8(info + 34)).u32(entry + 44, x.u8(info + 33) + x.u8(info + 35));
+    w.text(entry + 48, text(info + 40)).text(entry + 65, text(info + 57)).u8(entry + 82, x.u32(info + 36) != 0 ? 1 : 0);
+    for (u32 j = 0; j < 13; ++j) w.u32(entry + 84 + 4 * j, x.u32(info + 76 + 4 * j));
+    return w.u8(entry + 136, 0);
+}
 
 TEST_F(LanMatchSearchTest, HostEntriesTable) {
     struct Case {
@@ -194,9 +239,20 @@ TEST_F(LanMatchSearchTest, HostEntriesTable) {
         matrix(c.my_class < 3 ? c.my_class : 0, c.host_class < 3 ? c.host_class : 0, c.allowed);
         const u32 info = listed(c.public_ip, c.own, c.host_class);
         const u32 theirs = f.u32(info + 28);
+        const u32 mark = f.heap_next;
+        const auto diff = outside_new_blocks(f, mark);
         const auto r = f.run(0x433320, info, {});
         EXPECT_EQ(r.eax & 0xFF, 1u) << c.name;
         EXPECT_EQ(r.removed, 0u);
+        // An accepted session's entry and the count; a refused one gives its
+        // entry back with only `answered` cleared. The address array copied
+        // lies in the library's blocks; the references taken are dropped.
+        {
+            test_support::GuestWrites w;
+            if (c.listed) accepted_entry(w.u32(kAnnHostCount, 3), f, entry, info, c.ip);
+            else w.u8(entry + 136, 0);
+            EXPECT_TRUE(diff.wrote(w)) << c.name;
+        }
         EXPECT_EQ(f.u32(kAnnHostCount), c.listed ? 3u : 2u) << c.name;
         EXPECT_EQ(f.u32(theirs + 4), 1u) << c.name << ": the references given back";
         EXPECT_EQ(f.u32(own_connection + 4), 1u) << c.name;
@@ -215,11 +271,13 @@ TEST_F(LanMatchSearchTest, HostEntriesTable) {
         EXPECT_EQ(f.u32(entry + 84 + 48), c.host_class);
         EXPECT_EQ(f.u8(entry + 136), 0u);
     }
-    // A full table stores nothing more.
+    // A full table stores nothing more, nothing at all.
     f.put32(kAnnHostCount, 25);
     const u32 info = listed(0x01020304, {0x0B00000B});
+    const u32 mark = f.heap_next;
+    const auto diff = outside_new_blocks(f, mark);
     EXPECT_EQ(f.run(0x433320, info, {}).eax & 0xFF, 1u);
-    EXPECT_EQ(f.u32(kAnnHostCount), 25u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 // An accepted session's entry, every byte of it against the whole table:
@@ -261,23 +319,39 @@ TEST_F(LanMatchSearchTest, KeepTheAnsweredEntries) {
             f.write(e, Bytes(144, static_cast<std::uint8_t>(0x10 + i)));
             f.put8(e + 136, c.answered[i]);
         }
+        // Each kept entry whole at its new place (one in place copied onto
+        // itself changes nothing), the entries past them as they were, and
+        // the count.
+        test_support::GuestWrites w;
+        if (c.kept.size() != c.answered.size()) w.u32(kAnnHostCount, static_cast<u32>(c.kept.size()));
+        for (u32 k = 0; k < c.kept.size(); ++k)
+            if (c.kept[k] != k) w.bytes(kAnnHosts + 144 * k, f.read(kAnnHosts + 144 * c.kept[k], 144));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x433690, 0, {});
         EXPECT_EQ(r.eax, c.kept.size());
-        EXPECT_EQ(f.u32(kAnnHostCount), c.kept.size());
-        for (u32 k = 0; k < c.kept.size(); ++k)
-            EXPECT_EQ(f.u8(kAnnHosts + 144 * k + 32), 0x10 + c.kept[k]) << k;
+        EXPECT_TRUE(diff.wrote(w));
     }
 }
 
 // ---- The search's phases ---------------------------------------------------------------------
 
+// A listener as the event base leaves it, under the class `vtable`: a
+// clear event record (code 0, param 0, tag -1) and no next listener.
+test_support::GuestWrites& event_made(test_support::GuestWrites& w, u32 at, u32 vtable) {
+    return w.u32(at, vtable).u32(at + 4, 0).u32(at + 8, 0).u32(at + 12, 0xFFFFFFFF).u32(at + 16, 0);
+}
+
 TEST_F(LanMatchSearchTest, ObjectAndReset) {
-    f.write(S, Bytes(36, 0xEE));
+    f.write(S, Bytes(40, 0xEE));
     f.registers.esi = S;
-    EXPECT_EQ(f.run(0x432D00, 0, {}).eax, S);
-    EXPECT_EQ(f.u32(S), 0x627D50u);
-    EXPECT_EQ(record(S), (std::vector<u32>{0, 0, 0xFFFFFFFF}));
-    for (const u32 at : {20u, 24u, 28u, 32u}) EXPECT_EQ(f.u32(S + at), 0u);
+    {
+        // The 36 bytes of the object, the word after it kept.
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        EXPECT_EQ(f.run(0x432D00, 0, {}).eax, S);
+        test_support::GuestWrites w;
+        event_made(w, S, 0x627D50).u32(S + 20, 0).u32(S + 24, 0).u32(S + 28, 0).u32(S + 32, 0);
+        EXPECT_TRUE(diff.wrote(w));
+    }
     // Reset in phase 2: the table emptied, the record cleared, the probe
     // count kept.
     f.put32(S + 4, 1);
@@ -286,15 +360,17 @@ TEST_F(LanMatchSearchTest, ObjectAndReset) {
     f.put32(S + 24, 30);
     f.put32(S + 28, 3);
     f.put32(S + 32, 2);
+    f.put32(S + 8, 0x66);
+    f.put32(S + 12, 0x44);
     f.put32(kAnnHostCount, 4);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x432D20, S, {});
-    EXPECT_EQ(f.u32(kAnnHostCount), 0u);
-    EXPECT_EQ(record(S), (std::vector<u32>{0, 0, 0xFFFFFFFF}));
-    EXPECT_EQ(f.u32(S + 20), 0u);
-    EXPECT_EQ(f.u32(handle()), 0u);
-    EXPECT_EQ(f.u32(S + 24), 0u);
-    EXPECT_EQ(f.u32(S + 28), 3u);
-    EXPECT_EQ(f.u32(S + 32), 0u);
+    // The handle given back (its state 0), the table emptied, the counts
+    // but the probe count cleared, the record cleared.
+    test_support::GuestWrites w;
+    w.u32(handle(), 0).u32(S + 20, 0).u32(kAnnHostCount, 0).u32(S + 24, 0).u32(S + 32, 0);
+    w.u32(S + 4, 0).u32(S + 8, 0).u32(S + 12, 0xFFFFFFFF);
+    EXPECT_TRUE(diff.wrote(w));
 }
 
 TEST_F(LanMatchSearchTest, IdleAndNotReady) {
@@ -302,31 +378,42 @@ TEST_F(LanMatchSearchTest, IdleAndNotReady) {
     f.put32(S + 4, 0);
     f.put32(S + 32, 2);
     f.put32(S + 20, handle());
-    frame();
-    EXPECT_EQ(f.u32(S + 24), 0u);
-    EXPECT_EQ(f.u32(S + 20), handle());
+    {
+        const auto diff = outside_new_blocks(f, f.heap_next);
+        frame();
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "code 0: nothing";
+    }
     // Pump not 2: only the wait counts.
     start_search();
     f.put32(S + 20, 0);
     state = 1;
-    for (int i = 0; i < 5; ++i) frame();
-    EXPECT_EQ(f.u32(S + 24), 5u);
-    EXPECT_EQ(f.u32(S + 32), 1u);
+    for (u32 i = 0; i < 5; ++i) {
+        const auto diff = outside_new_blocks(f, f.heap_next);
+        frame();
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(S + 24, i + 1))) << i;
+    }
     EXPECT_EQ(submits, 0u);
     // 1,200 ticks without a reply: the search fails with 23.
     state = 2;
     frame();
     ASSERT_EQ(f.u32(S + 20), handle());
     f.put32(S + 24, 1199);
-    frame();
-    EXPECT_EQ(f.u32(S + 4), 1u);
-    frame();
-    EXPECT_EQ(record(S), (std::vector<u32>{2, 23, 0xFFFFFFFF}));
-    EXPECT_EQ(f.u32(S + 20), 0u);
+    {
+        const auto diff = outside_new_blocks(f, f.heap_next);
+        frame();
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(S + 24, 1200))) << "the 1,200th tick is not past";
+    }
+    {
+        // The 1,201st: failed, the handle given back.
+        const auto diff = outside_new_blocks(f, f.heap_next);
+        frame();
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(S + 24, 1201).u32(S + 4, 2).u32(S + 8, 23).u32(handle(), 0).u32(S + 20, 0)));
+    }
     // A reply after that is not read.
     answer(handle(), 0, 5);
+    const auto diff = outside_new_blocks(f, f.heap_next);
     frame();
-    EXPECT_EQ(record(S), (std::vector<u32>{2, 23, 0xFFFFFFFF}));
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 TEST_F(LanMatchSearchTest, ReplyProbeRoundAndCompaction) {

@@ -360,6 +360,7 @@ TEST_F(LanMatchSearchTest, ObjectAndReset) {
     f.put32(S + 24, 30);
     f.put32(S + 28, 3);
     f.put32(S + 32, 2);
+    f.put32(S + 16, W);  // a next listener: the reset keeps the link
     f.put32(S + 8, 0x66);
     f.put32(S + 12, 0x44);
     f.put32(kAnnHostCount, 4);
@@ -520,10 +521,13 @@ TEST_F(LanMatchSearchTest, NoSessionsNoOwnAddressAndAFailedRead) {
 TEST_F(LanMatchSearchTest, WithdrawTable) {
     f.write(W, Bytes(32, 0xEE));
     f.registers.esi = W;
-    EXPECT_EQ(f.run(0x432A90, 0, {}).eax, W);
-    EXPECT_EQ(f.u32(W), 0x627D40u);
-    EXPECT_EQ(f.u32(W + 20), 0u);
-    EXPECT_EQ(f.u32(W + 24), 0xEEEEEEEEu) << "the slot as the storage leaves it";
+    {
+        // The slot and the count as the storage leaves them.
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        EXPECT_EQ(f.run(0x432A90, 0, {}).eax, W);
+        test_support::GuestWrites w;
+        EXPECT_TRUE(diff.wrote(event_made(w, W, 0x627D40).u32(W + 20, 0)));
+    }
     f.put32(W + 28, 0);
     std::vector<Bytes> ids;
     f.stand_in(kSlotDeliver, 8, [&](TranslatedFixture& x, const PcRaceCall& c) {
@@ -533,23 +537,36 @@ TEST_F(LanMatchSearchTest, WithdrawTable) {
         return 1u;
     });
     // Started: the machine's own session; pump 1 counts only.
-    f.run(0x432C60, W, {});
-    EXPECT_EQ(f.u32(W + 24), 0xFFFFFFFFu);
-    EXPECT_EQ(record(W), (std::vector<u32>{1, 0, 0xFFFFFFFF}));
+    f.put32(W + 8, 0x66);
+    f.put32(W + 12, 0x44);
+    {
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        f.run(0x432C60, W, {});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(W + 24, 0xFFFFFFFF).u32(W + 4, 1).u32(W + 8, 0).u32(W + 12, 0xFFFFFFFF)));
+    }
     state = 1;
     f.put32(W + 28, 1199);
-    f.run(0x432AD0, W, {});
-    EXPECT_EQ(f.u32(W + 4), 1u);
-    f.run(0x432AD0, W, {});
-    EXPECT_EQ(record(W), (std::vector<u32>{2, 12, 0xFFFFFFFF})) << "the 1,201st tick";
-    EXPECT_EQ(f.u32(W + 28), 0u);
+    {
+        const auto diff = outside_new_blocks(f, f.heap_next);
+        f.run(0x432AD0, W, {});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(W + 28, 1200)));
+    }
+    {
+        // The 1,201st tick: failed with 12, the count back to 0.
+        const auto diff = outside_new_blocks(f, f.heap_next);
+        f.run(0x432AD0, W, {});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(W + 4, 2).u32(W + 8, 12).u32(W + 28, 0)));
+    }
     // The poll listener busy (code 5): no request, the run times out.
     state = 2;
     f.run(0x432C60, W, {});
     f.put32(kAnnPollCode, 5);
-    f.run(0x432AD0, W, {});
+    {
+        const auto diff = outside_new_blocks(f, f.heap_next);
+        f.run(0x432AD0, W, {});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(W + 28, 1))) << "no request: the tick alone";
+    }
     EXPECT_EQ(submits, 0u);
-    EXPECT_EQ(f.u32(W + 20), 0u);
     f.put32(W + 28, 1200);
     f.run(0x432AD0, W, {});
     EXPECT_EQ(record(W), (std::vector<u32>{2, 12, 0xFFFFFFFF}));
@@ -559,11 +576,27 @@ TEST_F(LanMatchSearchTest, WithdrawTable) {
     f.run(0x432AD0, W, {});
     ASSERT_EQ(submits, 1u);
     ASSERT_EQ(f.u32(W + 20), handle());
-    answer(handle(), 0);
-    f.run(0x432AD0, W, {});
-    EXPECT_EQ(record(W), (std::vector<u32>{0, 0, 0xFFFFFFFF}));
-    EXPECT_EQ(f.u32(W + 20), 0u);
-    EXPECT_EQ(f.u32(W + 28), 1u) << "cleared by the reply, then the frame's tick";
+    const u32 reply = answer(handle(), 0);
+    f.put32(W + 28, 40);
+    {
+        // The reply read: the record cleared, the handle given back (its
+        // state 0, its reply word 0), the request word 0, the count cleared
+        // by the reply and then the frame's tick; the sender keeps the
+        // reply's status 0. The reply stream, read and then deleted as its
+        // last reference goes, is the library's.
+        const u32 sender = f.u32(ctx + 4);
+        f.put32(sender + 4, 0x55);
+        deleted.clear();
+        const auto diff = test_support::GuestDiff(
+            f.memory, test_support::without(test_support::without(test_support::GuestRanges::writable(f.memory), f.heap_next,
+                                                                  f.heap_end - f.heap_next),
+                                            reply, 36));
+        f.run(0x432AD0, W, {});
+        test_support::GuestWrites w;
+        w.u32(W + 4, 0).u32(handle(), 0).u32(handle() + 4, 0).u32(W + 20, 0).u32(W + 28, 1).u32(sender + 4, 0);
+        EXPECT_TRUE(diff.wrote(w));
+        EXPECT_EQ(deleted, std::vector<u32>{reply});
+    }
     // Host slot 3: the session id of entry 3 goes out.
     for (u32 i = 0; i < 8; ++i) f.put8(kAnnHosts + 144 * 3 + 8 + i, static_cast<std::uint8_t>(0xA0 + i));
     f.run(0x432C60, W, {});
@@ -586,16 +619,17 @@ TEST_F(LanMatchSearchTest, WithdrawTable) {
     f.put32(W + 20, handle(2));
     f.put32(handle(2), 1);
     f.put32(W + 28, 77);
-    f.run(0x432AB0, W, {});
-    EXPECT_EQ(f.u32(W + 20), 0u);
-    EXPECT_EQ(f.u32(handle(2)), 0u);
-    EXPECT_EQ(record(W), (std::vector<u32>{0, 0, 0xFFFFFFFF}));
-    EXPECT_EQ(f.u32(W + 24), 3u);
-    EXPECT_EQ(f.u32(W + 28), 77u);
+    {
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        f.run(0x432AB0, W, {});
+        // Released and cleared; the slot and the count kept.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(handle(2), 0).u32(W + 20, 0).u32(W + 4, 0).u32(W + 8, 0)));
+    }
     // Code 0: nothing, even with a handle stored.
     f.put32(W + 20, handle(2));
+    const auto diff = outside_new_blocks(f, f.heap_next);
     f.run(0x432AD0, W, {});
-    EXPECT_EQ(f.u32(W + 28), 77u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 }  // namespace lan_match_search_tests

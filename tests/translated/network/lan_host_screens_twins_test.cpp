@@ -31,6 +31,7 @@ using test_support::TwinCase;
 constexpr std::uint32_t kSession = 0x7D68AC, kGeneration = 0x7D68A4, kStartVersion = 0x7D688C;
 constexpr std::uint32_t kRaceRecords = 0x7D68E0, kPlayerRecord0 = 0x7D6958;
 constexpr std::uint32_t kSettings = 0x65A7A4, kCourseList = 0x84B800, kCourseCount = 0x84B878;
+constexpr std::uint32_t kCarList = 0x84B880, kCarCount = 0x84B8F8;
 
 std::uint32_t fbits(float v) { return std::bit_cast<std::uint32_t>(v); }
 
@@ -920,10 +921,27 @@ TEST_P(LanHostScreensTest, TheSetupCheckKeepsTheChoicesInsideTheLists) {
         f.put32(0x84B390, r.fixed_word);
         f.put32(0x84B394, r.group_word);
         asked.clear();
+        // The lists patterned, so that each word the rebuilds store shows
+        // and the words past the counts stay.
+        for (std::uint32_t i = 0; i < 0x100; ++i) f.put8(kCourseList + i, static_cast<std::uint8_t>(0xA5 ^ i));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         // The object runtime's handle call passes a handle: not read, not
         // removed.
         const auto ran = r.course % 2 == 0 ? f.run(0x4EE930, 0, {0x0EF00123}) : f.run(0x4EE930, 0, {});
         EXPECT_EQ(ran.removed, 0u);
+        {
+            // The fixed form's ten courses; the cars the arcade test allows
+            // on the course kept (3 and 5 on an even one, 2 on an odd one).
+            // The choices go through their setters.
+            test_support::GuestWrites w;
+            for (std::uint32_t c = 0; c < 10; ++c) w.u32(kCourseList + 4 * c, c);
+            w.u32(kCourseCount, 10);
+            const std::vector<std::uint32_t> cars =
+                r.want_course % 2 == 0 ? std::vector<std::uint32_t>{3, 5} : std::vector<std::uint32_t>{2};
+            for (std::uint32_t i = 0; i < cars.size(); ++i) w.u32(kCarList + 4 * i, cars[i]);
+            w.u32(kCarCount, static_cast<std::uint32_t>(cars.size()));
+            EXPECT_TRUE(diff.wrote(w)) << int(r.course);
+        }
         EXPECT_EQ(course, r.want_course) << int(r.course);
         EXPECT_EQ(half, r.want_half) << int(r.course);
         EXPECT_EQ(onoff, r.want_onoff) << int(r.course);

@@ -440,25 +440,56 @@ TEST_F(LanMatchSearchTest, ReplyProbeRoundAndCompaction) {
         return 1u;
     });
     f.put32(kAnnLocalIp, 0x55555555);
-    frame();
-    EXPECT_EQ(f.u32(kAnnHostCount), 3u);
-    EXPECT_EQ(f.u32(S + 32), 2u);
+    // The table patterned, so that every field of the three entries shows.
+    f.write(kAnnHosts, Bytes(144 * 4, 0xEE));
+    f.put32(kAnnHostCount, 7);
+    {
+        // The reply stream, read and deleted as its last reference goes,
+        // is the library's; so are the blocks the address copies take.
+        const auto diff = test_support::GuestDiff(
+            f.memory, test_support::without(test_support::without(test_support::GuestRanges::writable(f.memory), f.heap_next,
+                                                                  f.heap_end - f.heap_next),
+                                            reply, 36));
+        frame();
+        // The three entries, each at its host's own address (all share this
+        // machine's public one); the count; the handle given back and the
+        // request word 0; phase 2; this machine's addresses learnt. The
+        // wait, set 0 by the reply and then ticked, is 1 as it was.
+        test_support::GuestWrites w;
+        w.u32(kAnnHostCount, 3);
+        accepted_entry(w, f, kAnnHosts, a, 0x0B00000B);
+        accepted_entry(w, f, kAnnHosts + 144, b, 0x0B00000B);
+        accepted_entry(w, f, kAnnHosts + 288, c, 0x0C00000C);
+        w.u32(handle(), 0).u32(handle() + 4, 0).u32(S + 20, 0).u32(S + 32, 2);
+        w.u32(kAnnPublicIp, 0x01020304).u32(kAnnLocalIp, 0x0A00000A);
+        EXPECT_TRUE(diff.wrote(w));
+    }
     EXPECT_EQ(f.u32(S + 24), 1u) << "set 0 by the reply, then the frame's tick";
-    EXPECT_EQ(f.u32(S + 20), 0u);
-    EXPECT_EQ(f.u32(kAnnPublicIp), 0x01020304u);
-    EXPECT_EQ(f.u32(kAnnLocalIp), 0x0A00000Au);
+    // A phase-2 frame counts a probe tick and a wait tick; the datagram is
+    // taken in the frame's own packet.
+    const auto ticked = [&] {
+        test_support::GuestWrites w;
+        return w.u32(S + 28, f.u32(S + 28) + 1).u32(S + 24, f.u32(S + 24) + 1);
+    };
     // Phase 2: the first frame hears host 0x0B00000B (both its entries);
     // another type of datagram marks nothing.
     inbox.push_back({probe_answer(), 0x0B00000B});
-    frame();
-    EXPECT_EQ(f.u8(kAnnHosts + 136), 1u);
-    EXPECT_EQ(f.u8(kAnnHosts + 144 + 136), 1u);
-    EXPECT_EQ(f.u8(kAnnHosts + 288 + 136), 0u);
+    {
+        test_support::GuestWrites w = ticked();
+        w.u8(kAnnHosts + 136, 1).u8(kAnnHosts + 144 + 136, 1);
+        const auto diff = outside_new_blocks(f, f.heap_next);
+        frame();
+        EXPECT_TRUE(diff.wrote(w));
+    }
     Bytes other = probe_answer();
     other[2] = 27;
     inbox.push_back({other, 0x0C00000C});
-    frame();
-    EXPECT_EQ(f.u8(kAnnHosts + 288 + 136), 0u);
+    {
+        const test_support::GuestWrites w = ticked();
+        const auto diff = outside_new_blocks(f, f.heap_next);
+        frame();
+        EXPECT_TRUE(diff.wrote(w)) << "another type marks nothing";
+    }
     EXPECT_TRUE(inbox.empty()) << "consumed";
     // A datagram too short for its type: dropped and counted (in the
     // network module's counters).
@@ -466,9 +497,13 @@ TEST_F(LanMatchSearchTest, ReplyProbeRoundAndCompaction) {
     platform::lan::state(context);
     const auto dropped = platform::native_network_stats().dropped;
     inbox.push_back({{1, 0}, 0x0C00000C});
-    frame();
+    {
+        const test_support::GuestWrites w = ticked();
+        const auto diff = outside_new_blocks(f, f.heap_next);
+        frame();
+        EXPECT_TRUE(diff.wrote(w)) << "a dropped datagram marks nothing";
+    }
     EXPECT_EQ(platform::native_network_stats().dropped, dropped + 1);
-    EXPECT_EQ(f.u8(kAnnHosts + 288 + 136), 0u);
     EXPECT_TRUE(sent.empty());
     // The frame that sees a probe count of 5 (the sixth of the phase) sends
     // one probe, to the host not heard, and ends the phase.
@@ -476,19 +511,27 @@ TEST_F(LanMatchSearchTest, ReplyProbeRoundAndCompaction) {
     frame();
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(f.u32(S + 28), 5u);
-    frame();
+    {
+        // The round: the probe count back to 0 and then ticked, phase 3;
+        // the probe built and its addresses held in the frame's own records.
+        test_support::GuestWrites w;
+        w.u32(S + 28, 1).u32(S + 32, 3).u32(S + 24, f.u32(S + 24) + 1);
+        const auto diff = outside_new_blocks(f, f.heap_next);
+        frame();
+        EXPECT_TRUE(diff.wrote(w));
+    }
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].second, 0x0C00000Cu);
     // The head carries this machine's player id (0 here) on the wire.
     EXPECT_EQ(sent[0].first, (Bytes{0, 0, 18, 4, 3, 2, 1, 0xEF, 0xA1, 0x0A, 0, 0, 0x0A}));
-    EXPECT_EQ(f.u32(S + 32), 3u);
-    EXPECT_EQ(f.u32(S + 28), 1u);
-    // The next frame keeps the hosts heard and ends the search.
+    // The next frame keeps the hosts heard (both already in place) and
+    // ends the search: the count, phase 0, the record cleared, the wait
+    // ticked.
+    test_support::GuestWrites w;
+    w.u32(kAnnHostCount, 2).u32(S + 32, 0).u32(S + 4, 0).u32(S + 24, f.u32(S + 24) + 1);
+    const auto diff = outside_new_blocks(f, f.heap_next);
     frame();
-    EXPECT_EQ(f.u32(kAnnHostCount), 2u);
-    EXPECT_EQ(f.u32(kAnnHosts + 32), 0x0B00000Bu);
-    EXPECT_EQ(record(S), (std::vector<u32>{0, 0, 0xFFFFFFFF}));
-    EXPECT_EQ(f.u32(S + 32), 0u);
+    EXPECT_TRUE(diff.wrote(w));
 }
 
 TEST_F(LanMatchSearchTest, NoSessionsNoOwnAddressAndAFailedRead) {
@@ -500,20 +543,43 @@ TEST_F(LanMatchSearchTest, NoSessionsNoOwnAddressAndAFailedRead) {
     field(reply, 8, 0, 32);
     f.put32(kAnnLocalIp, 0x55555555);
     f.put32(kAnnHostCount, 4);
-    frame();
-    EXPECT_EQ(record(S), (std::vector<u32>{0, 0, 0xFFFFFFFF})) << "no sessions: the search ends";
-    EXPECT_EQ(f.u32(kAnnHostCount), 0u);
-    EXPECT_EQ(f.u32(S + 32), 2u);
-    EXPECT_EQ(f.u32(kAnnPublicIp), 0x01020304u);
-    EXPECT_EQ(f.u32(kAnnLocalIp), 0x55555555u);
+    const u32 sender = f.u32(ctx + 4);
+    f.put32(sender + 4, 0x55);
+    // Every writable byte but the library's new blocks and the reply stream
+    // it reads and deletes.
+    const auto beside_reply = [&](u32 r) {
+        return test_support::GuestDiff(
+            f.memory, test_support::without(test_support::without(test_support::GuestRanges::writable(f.memory), f.heap_next,
+                                                                  f.heap_end - f.heap_next),
+                                            r, 36));
+    };
+    {
+        // No sessions: the table emptied and the record cleared (the search
+        // ends), the reply's status kept by the sender, the handle given
+        // back, phase 2 and the public address learnt; the local address
+        // as it was. The wait, set 0 and ticked, is 1 as it was.
+        const auto diff = beside_reply(reply);
+        frame();
+        test_support::GuestWrites w;
+        w.u32(kAnnHostCount, 0).u32(S + 4, 0).u32(sender + 4, 0).u32(handle(), 0).u32(handle() + 4, 0).u32(S + 20, 0);
+        w.u32(S + 32, 2).u32(kAnnPublicIp, 0x01020304);
+        EXPECT_TRUE(diff.wrote(w));
+    }
     EXPECT_TRUE(logs.empty()) << "no element past the array asked for";
     // A refused reply: 23.
     start_search();
     frame();
-    answer(handle(), 904);
-    frame();
-    EXPECT_EQ(record(S), (std::vector<u32>{2, 23, 0xFFFFFFFF}));
-    EXPECT_EQ(f.u32(S + 20), 0u);
+    const u32 refused = answer(handle(), 904);
+    {
+        // Failed with 23, the status kept, the handle given back; the
+        // table and the addresses as they were.
+        test_support::GuestWrites w;
+        w.u32(S + 4, 2).u32(S + 8, 23).u32(sender + 4, 904).u32(handle(), 0).u32(handle() + 4, 0).u32(S + 20, 0);
+        w.u32(S + 24, f.u32(S + 24) + 1);
+        const auto diff = beside_reply(refused);
+        frame();
+        EXPECT_TRUE(diff.wrote(w));
+    }
 }
 
 // ---- The withdraw ------------------------------------------------------------------------------

@@ -667,21 +667,52 @@ TEST_F(LanMatchSearchTest, WithdrawTable) {
     for (u32 i = 0; i < 8; ++i) f.put8(kAnnHosts + 144 * 3 + 8 + i, static_cast<std::uint8_t>(0xA0 + i));
     f.run(0x432C60, W, {});
     f.put32(W + 24, 3);
-    f.run(0x432AD0, W, {});
+    // A request sent marks its handle sent (status 1, its sequence byte one
+    // on) and keeps it; the stream and message lie in the library's blocks.
+    const auto sent_on = [&](test_support::GuestWrites& w, u32 h) -> test_support::GuestWrites& {
+        return w.u32(h, 1).u8(h + 8, static_cast<std::uint8_t>(f.u8(h + 8) + 1)).u32(W + 20, h);
+    };
+    {
+        test_support::GuestWrites w;
+        sent_on(w, handle()).u32(W + 28, f.u32(W + 28) + 1);
+        const auto diff = outside_new_blocks(f, f.heap_next);
+        f.run(0x432AD0, W, {});
+        EXPECT_TRUE(diff.wrote(w));
+    }
     ASSERT_EQ(submits, 2u);
     // The same request as the one naming this machine's session with that id.
     for (u32 i = 0; i < 8; ++i) f.put8(ctx + 12 + 4 + i, static_cast<std::uint8_t>(0xA0 + i));
     f.put32(W + 20, 0);
     f.registers.esi = W;
-    f.run(0x432BF0, 0, {}, W);
+    {
+        // The first handle still busy: the next one.
+        test_support::GuestWrites w;
+        sent_on(w, handle(1));
+        const auto diff = outside_new_blocks(f, f.heap_next);
+        f.run(0x432BF0, 0, {}, W);
+        EXPECT_TRUE(diff.wrote(w));
+    }
     ASSERT_EQ(ids.size(), 3u);
     // Past the channel's header (its slot and sequence) the requests agree.
     EXPECT_EQ(Bytes(ids[1].begin() + 3, ids[1].end()), Bytes(ids[2].begin() + 3, ids[2].end()));
     EXPECT_NE(Bytes(ids[0].begin() + 3, ids[0].end()), Bytes(ids[1].begin() + 3, ids[1].end()));
     // A refused reply: 12; the reset releases and clears, keeping slot and count.
-    answer(f.u32(W + 20), 904);
-    f.run(0x432AD0, W, {});
-    EXPECT_EQ(record(W), (std::vector<u32>{2, 12, 0xFFFFFFFF}));
+    {
+        // Failed with 12, the reply's status kept by the sender, the handle
+        // given back, the count cleared and ticked; the reply stream read
+        // and deleted is the library's.
+        const u32 refused = answer(f.u32(W + 20), 904);
+        const u32 sender = f.u32(ctx + 4);
+        test_support::GuestWrites w;
+        w.u32(W + 4, 2).u32(W + 8, 12).u32(sender + 4, 904).u32(handle(1), 0).u32(handle(1) + 4, 0).u32(W + 20, 0);
+        if (f.u32(W + 28) != 1) w.u32(W + 28, 1);
+        const auto diff = test_support::GuestDiff(
+            f.memory, test_support::without(test_support::without(test_support::GuestRanges::writable(f.memory), f.heap_next,
+                                                                  f.heap_end - f.heap_next),
+                                            refused, 36));
+        f.run(0x432AD0, W, {});
+        EXPECT_TRUE(diff.wrote(w));
+    }
     f.put32(W + 20, handle(2));
     f.put32(handle(2), 1);
     f.put32(W + 28, 77);

@@ -492,7 +492,12 @@ void bent_chains_release_nothing() {
         };
         const std::vector<std::uint8_t> before = bytes();
         const std::size_t blocks = s.heap->allocated().size();
-        EXPECT_EQ(invoke(destroy, list, {}), 0u);
+        {
+            // Refused before anything is written, anywhere.
+            const auto diff = test_support::GuestDiff::writable(m);
+            EXPECT_EQ(invoke(destroy, list, {}), 0u);
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
+        }
         EXPECT_TRUE(bytes() == before);
         EXPECT_EQ(s.heap->allocated().size(), blocks);
         s.stats.faults = 0;

@@ -472,6 +472,7 @@ TEST_F(LanSearchTest, TheTableHoldsTwentyFiveHosts) {
     }
     EXPECT_EQ(f.u32(kHostCount), 25u);
     EXPECT_EQ(entry(24, 32), 0x0001A8C0u + (24u << 24));
+    EXPECT_EQ(f.read(kHosts + 144 * 25, 144), std::vector<std::uint8_t>(144, 0xEE)) << "nothing stored past the table";
 }
 
 // A datagram too short for what is read of it is dropped and counted; the

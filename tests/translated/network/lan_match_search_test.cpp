@@ -293,7 +293,9 @@ TEST_F(LanMatchSearchTest, HostEntryWrittenWhole) {
         const u32 info = listed(0x01020304, {0x0B00000B, 0x0C00000C}, 1);
         f.put32(info + 36, flags);
         const u32 entry = kAnnHosts + 144 * 2;
-        test_support::GuestDiff diff(f.memory, {{{kAnnHostCount, 4}, {kAnnHosts, 144 * 25}}});
+        // Over every writable byte but the library's new blocks (the
+        // address array's copy).
+        const auto diff = outside_new_blocks(f, f.heap_next);
         EXPECT_EQ(f.run(0x433320, info, {}).eax & 0xFF, 1u);
         test_support::GuestWrites w;
         w.u32(kAnnHostCount, 3).u32(entry, 0).u32(entry + 4, 0);

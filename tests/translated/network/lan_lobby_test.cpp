@@ -93,6 +93,9 @@ TEST_F(LanLobbyTest, DeletingDestructorsFreeOnBitZero) {
     for (const Case c : {Case{0x430590, 0x627C30}, Case{0x430570, 0x627C08}, Case{0x430610, 0x627C08}}) {
         for (const std::uint32_t flags : {0u, 1u, 2u, 3u}) {
             f.calls.clear();
+            // The object's other words patterned: a store beside the class
+            // word shows.
+            for (std::uint32_t i = 4; i < 176; ++i) f.put8(kObject + i, static_cast<std::uint8_t>(0xA5 ^ i));
             f.put32(kObject, 0x627BC8);
             const auto diff = test_support::GuestDiff::writable(f.memory);
             const auto r = f.run(c.routine, kObject, {flags});

@@ -108,6 +108,14 @@ protected:
         images.clear();
         EXPECT_EQ(f.run(0x48DDA0, kList, {}).removed, 0u);
     }
+    // The scroll window a draw leaves: the first visible index and the
+    // visible count, each stated only where the draw changes it.
+    test_support::GuestWrites window(std::uint32_t first, std::uint32_t visible) const {
+        test_support::GuestWrites w;
+        if (f.u32(kList + 1136) != first) w.u32(kList + 1136, first);
+        if (f.u32(kList + 1140) != visible) w.u32(kList + 1140, visible);
+        return w;
+    }
     void flags(std::uint8_t frames, std::uint8_t vertical, std::uint8_t hidden, std::uint8_t same, std::uint8_t texts,
                std::uint8_t arrows) {
         f.write(kList + 24, {frames, vertical, hidden, same, texts, arrows});
@@ -120,9 +128,13 @@ TEST_F(ChoiceListTest, WithoutScrollingTheFirstNinetySixShownItemsAreDrawn) {
     f.put32(kList + 1136, 40);
     f.put32(kList + 1140, 2);
     flags(0, 1, 0, 0, 0, 0);
-    draw();
-    EXPECT_EQ(f.u32(kList + 1136), 0u);
-    EXPECT_EQ(f.u32(kList + 1140), 96u);
+    {
+        // The window alone: the items are configured through their
+        // resources' routines.
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        draw();
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kList + 1136, 0).u32(kList + 1140, 96)));
+    }
     EXPECT_EQ(configured.size(), 95u);
     EXPECT_EQ(resets.size(), 200u);
     EXPECT_EQ(commits.size(), 95u);
@@ -145,27 +157,29 @@ TEST_F(ChoiceListTest, TheWindowStepsOneItemADrawTowardsTheSelection) {
     f.put32(kList + 1136, 0);
     f.put32(kList + 1140, 3);
     flags(0, 1, 0, 0, 0, 0);
-    std::vector<std::uint32_t> firsts;
-    for (int d = 0; d < 4; ++d) {
+    // One step a draw, and on the last nothing: only the first visible
+    // index is written, the count kept.
+    for (const std::uint32_t first : {1u, 2u, 3u, 3u}) {
+        const test_support::GuestWrites w = window(first, 3);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         draw();
-        firsts.push_back(f.u32(kList + 1136));
+        EXPECT_TRUE(diff.wrote(w)) << first;
     }
-    EXPECT_EQ(firsts, (std::vector<std::uint32_t>{1, 2, 3, 3}));
     EXPECT_EQ(configured.size(), 3u);
     EXPECT_EQ(configured[0].resource, item(3) + 16);
     // A selection at the item count does not move the window down; one
-    // above it moves it up.
-    f.put32(kList, 10);
-    f.put32(kList + 1136, 7);
-    draw();
-    EXPECT_EQ(f.u32(kList + 1136), 7u);
-    f.put32(kList, 2);
-    draw();
-    EXPECT_EQ(f.u32(kList + 1136), 6u);
-    f.put32(kList + 1136, 0xFFFFFFFE);
-    f.put32(kList, 0xFFFFFFFE);
-    draw();
-    EXPECT_EQ(f.u32(kList + 1136), 0u);
+    // above it moves it up; a window above the chain goes to 0.
+    struct Step {
+        std::uint32_t selected, first, after;
+    };
+    for (const Step& t : {Step{10, 7, 7}, Step{2, 7, 6}, Step{0xFFFFFFFE, 0xFFFFFFFE, 0}}) {
+        f.put32(kList, t.selected);
+        f.put32(kList + 1136, t.first);
+        const test_support::GuestWrites w = window(t.after, 3);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        draw();
+        EXPECT_TRUE(diff.wrote(w)) << t.selected;
+    }
 }
 
 TEST_F(ChoiceListTest, AHiddenListResetsEveryItemAndDrawsNothing) {
@@ -192,7 +206,19 @@ TEST_F(ChoiceListTest, FramesTextItemsAndIndent) {
     f.put32(kList + 1116, bits(1.5f));
     f.put32(kList + 1120, bits(2.5f));
     flags(1, 0, 0, 0, 1, 0);
-    draw();
+    const std::uint32_t text = item(2) + 336;
+    // The text item's object patterned: its position and depth, which its
+    // setters store, show.
+    for (const std::uint32_t at : {text + 52, text + 56, text + 1108}) f.put32(at, 0xA5A5A5A5);
+    {
+        // Scrolling off: the visible count 96 (the first index already 0);
+        // the text's place and depth through its setters.
+        test_support::GuestWrites w = window(0, 96);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        draw();
+        w.f32(text + 52, ((1.5f + kC3) + 132.0f) - 4.0f).f32(text + 56, (2.5f + kC4) + 50.0f).u32(text + 1108, 13);
+        EXPECT_TRUE(diff.wrote(w));
+    }
     // Items 0 and 1: sprite then frame; item 2: its text, then its frame.
     ASSERT_EQ(configured.size(), 5u);
     EXPECT_EQ(configured[0].resource, item(0) + 16);
@@ -204,10 +230,6 @@ TEST_F(ChoiceListTest, FramesTextItemsAndIndent) {
     EXPECT_EQ(configured[1].depth, 12u);
     EXPECT_EQ(configured[3].id, 200u);  // the selected item's frame style 1
     EXPECT_EQ(configured[3].x, 116.0f);
-    const std::uint32_t text = item(2) + 336;
-    EXPECT_EQ(real(f.u32(text + 52)), ((1.5f + kC3) + 132.0f) - 4.0f);
-    EXPECT_EQ(real(f.u32(text + 56)), (2.5f + kC4) + 50.0f);
-    EXPECT_EQ(f.u32(text + 1108), 13u);
     EXPECT_EQ(f.calls_to(kTextSlot).size(), 1u);
     EXPECT_EQ(configured[4].resource, item(2) + 176);
     // With +27 the selected item takes the others' frame too.
@@ -229,7 +251,10 @@ TEST_F(ChoiceListTest, ArrowsAndTheirPulse) {
     for (const Case c : {Case{0, 0xFFFFFFFF}, Case{32, 0x7FFFFFFF}, Case{48.9, 0xBFFFFFFF}}) {
         time = c.time;
         f.put32(kList + 1136, 1);
+        // The selection inside the window: no field moves.
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         draw();
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << c.time;
         // The empty chain queues only the up arrow.
         ASSERT_EQ(images.size(), 1u) << c.time;
         EXPECT_EQ(images[0].args[0], 0x3004Bu);
@@ -245,7 +270,13 @@ TEST_F(ChoiceListTest, ArrowsAndTheirPulse) {
     f.put32(kList + 1136, 0);
     half_width_answers = 1;
     f.calls.clear();
-    draw();
+    {
+        // The half width is asked into the draw's own frame: the list keeps
+        // every byte.
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        draw();
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
+    }
     ASSERT_EQ(images.size(), 1u);
     EXPECT_EQ(images[0].args[3], 2u);
     EXPECT_EQ(f.calls_to(0x4294C0).size(), 1u);
@@ -295,7 +326,9 @@ TEST_F(ChoiceListTest, TheArrowsStandAtWholePixels) {
         f.put32(kList + 1140, 3);
         f.put32(kList + 1136, 1);
         flags(0, 1, 0, 0, 0, 1);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         draw();
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << c.what << ": the arrows only queue images";
         ASSERT_EQ(images.size(), 2u) << c.what;
         EXPECT_EQ(images[0].args[3], 0u) << c.what;
         EXPECT_EQ(static_cast<std::int32_t>(images[0].args[1]), c.up_x) << c.what;
@@ -314,13 +347,23 @@ TEST_F(ChoiceListTest, AnItemOfNoStyleConfiguresNoSprite) {
     chain(3, 0);
     f.put32(item(1) + 12, 0xFFFFFFFF);
     flags(0, 1, 0, 0, 0, 0);
+    // The item of no style's text object patterned: neither draw places it.
+    const std::uint32_t text = item(1) + 336;
+    for (const std::uint32_t at : {text + 52, text + 56, text + 1108}) f.put32(at, 0xA5A5A5A5);
+    auto w = window(0, 96);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     draw();
+    EXPECT_TRUE(diff.wrote(w));
     ASSERT_EQ(configured.size(), 2u);
     EXPECT_EQ(configured[0].resource, item(0) + 16);
     EXPECT_EQ(configured[1].resource, item(2) + 16);
     EXPECT_EQ(configured[1].y, 50.0f + 2 * 16.0f);
     flags(1, 1, 0, 0, 0, 0);
+    f.put32(kList + 1140, 5);
+    w = window(0, 96);
+    diff = test_support::GuestDiff::writable(f.memory);
     draw();
+    EXPECT_TRUE(diff.wrote(w));
     ASSERT_EQ(configured.size(), 5u);
     EXPECT_EQ(configured[2].resource, item(1) + 176);
     EXPECT_EQ(configured[3].resource, item(2) + 16);
@@ -331,8 +374,11 @@ TEST_F(ChoiceListTest, AChainThatLoopsStopsAtFourThousandNinetySixItems) {
     chain(3, 0);
     f.put32(item(2) + 1500, item(0));
     flags(0, 1, 1, 0, 0, 0);
+    const test_support::GuestWrites w = window(0, 96);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     draw();
     EXPECT_EQ(resets.size(), 2u * 4096);
+    EXPECT_TRUE(diff.wrote(w)) << "the window, and no link of the chain";
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ using test_support::TwinCase;
 constexpr std::uint32_t kSession = 0x7D68AC, kGeneration = 0x7D68A4, kStartVersion = 0x7D688C;
 constexpr std::uint32_t kRaceRecords = 0x7D68E0, kPlayerRecord0 = 0x7D6958;
 constexpr std::uint32_t kSettings = 0x65A7A4, kCourseList = 0x84B800, kCourseCount = 0x84B878;
+constexpr std::uint32_t kCarList = 0x84B880, kCarCount = 0x84B8F8;
 
 std::uint32_t fbits(float v) { return std::bit_cast<std::uint32_t>(v); }
 
@@ -491,7 +492,12 @@ void bent_chains_release_nothing() {
         };
         const std::vector<std::uint8_t> before = bytes();
         const std::size_t blocks = s.heap->allocated().size();
-        EXPECT_EQ(invoke(destroy, list, {}), 0u);
+        {
+            // Refused before anything is written, anywhere.
+            const auto diff = test_support::GuestDiff::writable(m);
+            EXPECT_EQ(invoke(destroy, list, {}), 0u);
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
+        }
         EXPECT_TRUE(bytes() == before);
         EXPECT_EQ(s.heap->allocated().size(), blocks);
         s.stats.faults = 0;
@@ -661,7 +667,9 @@ TEST_P(LanHostScreensTest, TheImageDrawsAtItsTruncatedPosition) {
     for (const auto& [x, y] :
          std::vector<std::pair<float, float>>{{228.0f, -10.7f}, {228.0f, 10.7f}, {3e9f, -3e9f}, {228.5f, -0.5f}}) {
         f.run(0x51BF50, image, {0x00050007, 4, 0, bits(x), bits(y), 0xFF102030});
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x51BFD0, image, {}).removed, 0u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << x << ": the draw only reads the widget";
     }
     ASSERT_EQ(draws.size(), 4u);
     EXPECT_EQ(draws[0], (std::vector<std::uint32_t>{0x00050007, 228, static_cast<std::uint32_t>(-10), 0, 4, 0xFF102030}));
@@ -690,21 +698,45 @@ TEST_P(LanHostScreensTest, TheBaseIsBuiltAndTakenDownInOrder) {
         seen.clear();
         volumes.clear();
         f.put32(0x7C24B0, level);
+        // The words the base clears and the class word held by a derived
+        // screen's bytes, so that each store shows.
+        f.put32(screen, 0x5C97FC);
         f.put32(screen + 0xA90, 0x1234);
         f.put8(screen + 0xA8C, 1);
-        EXPECT_EQ(f.run(0x4EE5D0, screen, {}).eax, screen);
-        EXPECT_EQ(f.u32(0x7C24B0), level > 10 ? 0u : level);
-        EXPECT_EQ(f.u32(screen), 0x5CED04u);
-        EXPECT_EQ(f.u32(screen + 0xA90), 0x1234u);
-        EXPECT_EQ(f.u8(screen + 0xA8C), 0u);
+        f.put32(screen + 1388, 0x77);
+        f.put8(screen + 1392, 1);
+        {
+            // The class, the focus and leaving bytes and the cleared word;
+            // the music level clamped in place; the parts through their own
+            // constructors; the finish code untouched.
+            const auto diff = test_support::GuestDiff::writable(f.memory);
+            EXPECT_EQ(f.run(0x4EE5D0, screen, {}).eax, screen);
+            test_support::GuestWrites w;
+            w.u32(screen, 0x5CED04).u8(screen + 1392, 0).u8(screen + 0xA8C, 0).u32(screen + 1388, 0);
+            if (level > 10) w.u32(0x7C24B0, 0);
+            EXPECT_TRUE(diff.wrote(w)) << level;
+        }
         const std::vector<Seen> built = {{0x48F480, screen, 0}, {0x465160, screen + 0x38, 0},
                                          {0x5816BD, 0, screen + 0xD8}, {0x465160, screen + 0x4C8, 0},
                                          {0x48E310, screen + 0x574, 0}, {0x465160, screen + 0x9EC, 0}};
         EXPECT_EQ(seen, built);
         f.put32(0x7C24B0, level);
         seen.clear();
+        f.put32(screen, 0x5C97FC);
+        f.put32(screen + 1388, 0x77);
+        f.put8(screen + 1392, 1);
+        f.put8(screen + 0xA8C, 1);
+        const auto down_diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4EEA50, screen, {0});
-        EXPECT_EQ(f.u32(0x7C24B0), level > 10 ? 0u : level);
+        {
+            // The base's class again, the level clamped, and the suspend's
+            // clears: the cursor word, the focus and leaving bytes and the
+            // finish code.
+            test_support::GuestWrites w;
+            w.u32(screen, 0x5CED04).u32(screen + 1388, 0).u8(screen + 1392, 0).u8(screen + 0xA8C, 0).u32(screen + 0xA90, 0);
+            if (level > 10) w.u32(0x7C24B0, 0);
+            EXPECT_TRUE(down_diff.wrote(w)) << level;
+        }
         ASSERT_EQ(volumes.size(), 2u);
         const float l = level > 10 ? 0.0f : static_cast<float>(level);
         EXPECT_EQ(volumes[0], bits(l * 0.5f));
@@ -724,7 +756,6 @@ TEST_P(LanHostScreensTest, TheBaseIsBuiltAndTakenDownInOrder) {
                 EXPECT_EQ(seen[i].arg0, down[i].arg0) << i;
             }
         }
-        EXPECT_EQ(f.u32(screen + 0xA90), 0u) << "the close clears the finish code";
     }
 }
 
@@ -746,7 +777,16 @@ TEST_P(LanHostScreensTest, LabelsAndPicture) {
         return 0u;
     });
     f.put32(screen + 0x568, 5);
-    f.run(0x4EE2E0, screen, {});
+    {
+        // Each label's layer 1 and its value word -2 (the labels' texts
+        // through their initialiser), the count seen 0, the flag raised.
+        test_support::GuestWrites w;
+        for (std::uint32_t i = 0; i < 7; ++i) w.u32(screen + 0xD8 + 140 * i, 1).u32(screen + 0x4AC + 4 * i, 0xFFFFFFFE);
+        w.u32(screen + 0x568, 0).u8(screen + 0x34, 1);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        f.run(0x4EE2E0, screen, {});
+        EXPECT_TRUE(diff.wrote(w));
+    }
     ASSERT_EQ(inits.size(), 7u);
     for (std::uint32_t i = 0; i < 7; ++i) {
         const float y = static_cast<float>(i) * 17.5f + 101.25f;
@@ -767,7 +807,9 @@ TEST_P(LanHostScreensTest, LabelsAndPicture) {
         f.put32(screen + 0x4B0, item);
         f.put32(screen + 0x4D0, 0xFFFFFFFF);
         ready = 0;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4EE090, screen, {});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the display draws through its parts' routines";
         ASSERT_EQ(configures.size(), 1u) << "no picture yet: configured without the ready test";
         EXPECT_EQ(configures[0], (std::vector<std::uint32_t>{0x440068, frame, frame, 1, 3, bits(228.0f), bits(-17.0f),
                                                               bits(1.0f), bits(1.0f), bits(1.0f), 0}))
@@ -811,19 +853,37 @@ TEST_P(LanHostScreensTest, TheRefreshRewritesTheLinesWhenTheFlagIsUp) {
     f.write(0x65A7A8, {1, 3, 0, 0, 2, 1, 0, 2, 0, 6});
     f.put32(0x7D68AC, 0);
     for (std::uint32_t i = 0; i < 7; ++i) f.put32(screen + 0x4AC + 4 * i, 0xFFFFFFFE);
+    f.put32(screen + 0x568, 0x55);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4EDFC0, screen, {});
+    {
+        // The settings read into value words 0 to 5 (bytes +4, +5, +8, +9,
+        // +11 and +13; word 6 kept); without a session the count seen stays;
+        // the flag raised and cleared again; the texts looked up (the
+        // stand-in's one text) and set through the labels' setter; the
+        // count printed in the routine's own frame.
+        test_support::GuestWrites w;
+        const std::uint32_t words[6] = {1, 3, 2, 1, 2, 6};
+        for (std::uint32_t i = 0; i < 6; ++i) w.u32(screen + 0x4AC + 4 * i, words[i]);
+        w.u8(kScreensRecords + 0x1800, 'T');
+        EXPECT_TRUE(diff.wrote(w));
+    }
     EXPECT_EQ(looked_up, (std::vector<std::uint32_t>{100, 111, 213, 215, 222}));
     ASSERT_EQ(texts.size(), 6u);
     EXPECT_EQ(texts[5], (std::pair<std::uint32_t, std::string>{screen + 0xD8 + 140 * 5, "6"}));
     EXPECT_EQ(f.u8(screen + 0x34), 0u);
     // Nothing changed: nothing written.
     texts.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4EDFC0, screen, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     EXPECT_TRUE(texts.empty());
     // The session's count alone: every line again, line 5 with both numbers.
     f.put32(0x7D68AC, 0x7D6A00);
     f.put32(0x7D6A00 + 20, 3);
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4EDFC0, screen, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(screen + 0x568, 3))) << "the count seen, the texts as they were";
     ASSERT_EQ(texts.size(), 6u);
     EXPECT_EQ(texts[5].second, "3/6");
 }
@@ -866,10 +926,27 @@ TEST_P(LanHostScreensTest, TheSetupCheckKeepsTheChoicesInsideTheLists) {
         f.put32(0x84B390, r.fixed_word);
         f.put32(0x84B394, r.group_word);
         asked.clear();
+        // The lists patterned, so that each word the rebuilds store shows
+        // and the words past the counts stay.
+        for (std::uint32_t i = 0; i < 0x100; ++i) f.put8(kCourseList + i, static_cast<std::uint8_t>(0xA5 ^ i));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         // The object runtime's handle call passes a handle: not read, not
         // removed.
         const auto ran = r.course % 2 == 0 ? f.run(0x4EE930, 0, {0x0EF00123}) : f.run(0x4EE930, 0, {});
         EXPECT_EQ(ran.removed, 0u);
+        {
+            // The fixed form's ten courses; the cars the arcade test allows
+            // on the course kept (3 and 5 on an even one, 2 on an odd one).
+            // The choices go through their setters.
+            test_support::GuestWrites w;
+            for (std::uint32_t c = 0; c < 10; ++c) w.u32(kCourseList + 4 * c, c);
+            w.u32(kCourseCount, 10);
+            const std::vector<std::uint32_t> cars =
+                r.want_course % 2 == 0 ? std::vector<std::uint32_t>{3, 5} : std::vector<std::uint32_t>{2};
+            for (std::uint32_t i = 0; i < cars.size(); ++i) w.u32(kCarList + 4 * i, cars[i]);
+            w.u32(kCarCount, static_cast<std::uint32_t>(cars.size()));
+            EXPECT_TRUE(diff.wrote(w)) << int(r.course);
+        }
         EXPECT_EQ(course, r.want_course) << int(r.course);
         EXPECT_EQ(half, r.want_half) << int(r.course);
         EXPECT_EQ(onoff, r.want_onoff) << int(r.course);

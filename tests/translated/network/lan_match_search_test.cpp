@@ -136,6 +136,12 @@ bool winsock(vlrx86::Cpu& cpu, u32 target) {
 
 // ---- The request and the list -----------------------------------------------------------
 
+// Every writable byte but the blocks the library took from `mark` on (its
+// request streams and messages, in the library's own form) and the stack.
+test_support::GuestDiff outside_new_blocks(const TranslatedFixture& x, u32 mark) {
+    return test_support::GuestDiff(x.memory, test_support::without(test_support::GuestRanges::writable(x.memory), mark, x.heap_end - mark));
+}
+
 TEST_F(LanMatchSearchTest, RequestCriteria) {
     for (u32 j = 0; j < 13; ++j) f.put32(kAnnFilter + 4 * j, 0xFFFFFFFF);
     f.put32(kAnnFilter + 4 * 2, 0);
@@ -148,6 +154,12 @@ TEST_F(LanMatchSearchTest, RequestCriteria) {
         for (u32 j = 0; j < 13; ++j) criteria.push_back(x.u32(c.ecx + 12 + 4 * j));
         return 0u;
     });
+    // The search's record words other than a clear record's, so that the
+    // clear shows.
+    f.put32(S + 8, 0x66);
+    f.put32(S + 12, 0x44);
+    u32 mark = f.heap_next;
+    auto diff = outside_new_blocks(f, mark);
     const auto r = f.run(0x433760, 0, {S});
     EXPECT_EQ(r.removed, 4u);
     std::vector<u32> want(13, 0x7FFFFFFF);
@@ -155,18 +167,51 @@ TEST_F(LanMatchSearchTest, RequestCriteria) {
     want[5] = 3;
     EXPECT_EQ(criteria, want);
     EXPECT_EQ(submits, 1u);
-    EXPECT_EQ(f.u32(S + 20), handle());
-    EXPECT_EQ(record(S), (std::vector<u32>{1, 0, 0xFFFFFFFF}));
-    EXPECT_EQ(f.u32(ctx + 4), f.u32(client + 20));
-    // No handle (every slot of the channel busy): the record left cleared.
+    // The client's sender, made on first use in a block of its own, kept in
+    // the client and the context; the channel's first handle sent (status
+    // 1, its sequence byte one on) and kept as the search's request; the
+    // record cleared with code 1. The query lived on the stack.
+    const u32 sender = f.u32(client + 20);
+    EXPECT_GE(sender, mark);
+    EXPECT_LT(sender, f.heap_next);
+    {
+        test_support::GuestWrites w;
+        w.u32(client + 20, sender).u32(ctx + 4, sender);
+        w.u32(handle(), 1).u8(handle() + 8, 1);
+        w.u32(S + 20, handle()).u32(S + 4, 1).u32(S + 8, 0).u32(S + 12, 0xFFFFFFFF);
+        EXPECT_TRUE(diff.wrote(w));
+    }
+    // No handle (every slot of the channel busy): the record left cleared,
+    // the request word 0.
     for (u32 i = 0; i < 10; ++i) f.put32(handle(i), 1);
     f.put32(S + 4, 7);
+    f.put32(S + 8, 0x66);
+    mark = f.heap_next;
+    diff = outside_new_blocks(f, mark);
     f.run(0x433760, 0, {S});
-    EXPECT_EQ(f.u32(S + 20), 0u);
-    EXPECT_EQ(record(S), (std::vector<u32>{0, 0, 0xFFFFFFFF}));
+    // The sender keeps the submit's status: 1, no slot free.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(sender + 4, 1).u32(S + 20, 0).u32(S + 4, 0).u32(S + 8, 0)));
 }
 
 // ---- Host entries --------------------------------------------------------------------------
+
+// The host-table entry an accepted session fills from its listed record
+// `info`: two clear words, the id and key, the address chosen, the places
+// (open public, open private, joined public and private summed), the two
+// names as their texts, the flag, the 13 settings and `answered` 0.
+test_support::GuestWrites& accepted_entry(test_support::GuestWrites& w, const TranslatedFixture& x, u32 entry, u32 info,
+                                          u32 ip) {
+    const auto text = [&](u32 at) {
+        std::string t;
+        for (u32 i = 0; i < 16 && x.u8(at + i) != 0; ++i) t.push_back(static_cast<char>(x.u8(at + i)));
+        return t;
+    };
+    w.u32(entry, 0).u32(entry + 4, 0).bytes(entry + 8, x.read(info + 4, 24)).u32(entry + 32, ip);
+    w.u32(entry + 36, x.u8(info + 32)).u32(entry + 40, x.u8(info + 34)).u32(entry + 44, x.u8(info + 33) + x.u8(info + 35));
+    w.text(entry + 48, text(info + 40)).text(entry + 65, text(info + 57)).u8(entry + 82, x.u32(info + 36) != 0 ? 1 : 0);
+    for (u32 j = 0; j < 13; ++j) w.u32(entry + 84 + 4 * j, x.u32(info + 76 + 4 * j));
+    return w.u8(entry + 136, 0);
+}
 
 TEST_F(LanMatchSearchTest, HostEntriesTable) {
     struct Case {
@@ -194,9 +239,20 @@ TEST_F(LanMatchSearchTest, HostEntriesTable) {
         matrix(c.my_class < 3 ? c.my_class : 0, c.host_class < 3 ? c.host_class : 0, c.allowed);
         const u32 info = listed(c.public_ip, c.own, c.host_class);
         const u32 theirs = f.u32(info + 28);
+        const u32 mark = f.heap_next;
+        const auto diff = outside_new_blocks(f, mark);
         const auto r = f.run(0x433320, info, {});
         EXPECT_EQ(r.eax & 0xFF, 1u) << c.name;
         EXPECT_EQ(r.removed, 0u);
+        // An accepted session's entry and the count; a refused one gives its
+        // entry back with only `answered` cleared. The address array copied
+        // lies in the library's blocks; the references taken are dropped.
+        {
+            test_support::GuestWrites w;
+            if (c.listed) accepted_entry(w.u32(kAnnHostCount, 3), f, entry, info, c.ip);
+            else w.u8(entry + 136, 0);
+            EXPECT_TRUE(diff.wrote(w)) << c.name;
+        }
         EXPECT_EQ(f.u32(kAnnHostCount), c.listed ? 3u : 2u) << c.name;
         EXPECT_EQ(f.u32(theirs + 4), 1u) << c.name << ": the references given back";
         EXPECT_EQ(f.u32(own_connection + 4), 1u) << c.name;
@@ -215,11 +271,13 @@ TEST_F(LanMatchSearchTest, HostEntriesTable) {
         EXPECT_EQ(f.u32(entry + 84 + 48), c.host_class);
         EXPECT_EQ(f.u8(entry + 136), 0u);
     }
-    // A full table stores nothing more.
+    // A full table stores nothing more, nothing at all.
     f.put32(kAnnHostCount, 25);
     const u32 info = listed(0x01020304, {0x0B00000B});
+    const u32 mark = f.heap_next;
+    const auto diff = outside_new_blocks(f, mark);
     EXPECT_EQ(f.run(0x433320, info, {}).eax & 0xFF, 1u);
-    EXPECT_EQ(f.u32(kAnnHostCount), 25u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 // An accepted session's entry, every byte of it against the whole table:
@@ -235,7 +293,9 @@ TEST_F(LanMatchSearchTest, HostEntryWrittenWhole) {
         const u32 info = listed(0x01020304, {0x0B00000B, 0x0C00000C}, 1);
         f.put32(info + 36, flags);
         const u32 entry = kAnnHosts + 144 * 2;
-        test_support::GuestDiff diff(f.memory, {{{kAnnHostCount, 4}, {kAnnHosts, 144 * 25}}});
+        // Over every writable byte but the library's new blocks (the
+        // address array's copy).
+        const auto diff = outside_new_blocks(f, f.heap_next);
         EXPECT_EQ(f.run(0x433320, info, {}).eax & 0xFF, 1u);
         test_support::GuestWrites w;
         w.u32(kAnnHostCount, 3).u32(entry, 0).u32(entry + 4, 0);
@@ -261,23 +321,39 @@ TEST_F(LanMatchSearchTest, KeepTheAnsweredEntries) {
             f.write(e, Bytes(144, static_cast<std::uint8_t>(0x10 + i)));
             f.put8(e + 136, c.answered[i]);
         }
+        // Each kept entry whole at its new place (one in place copied onto
+        // itself changes nothing), the entries past them as they were, and
+        // the count.
+        test_support::GuestWrites w;
+        if (c.kept.size() != c.answered.size()) w.u32(kAnnHostCount, static_cast<u32>(c.kept.size()));
+        for (u32 k = 0; k < c.kept.size(); ++k)
+            if (c.kept[k] != k) w.bytes(kAnnHosts + 144 * k, f.read(kAnnHosts + 144 * c.kept[k], 144));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x433690, 0, {});
         EXPECT_EQ(r.eax, c.kept.size());
-        EXPECT_EQ(f.u32(kAnnHostCount), c.kept.size());
-        for (u32 k = 0; k < c.kept.size(); ++k)
-            EXPECT_EQ(f.u8(kAnnHosts + 144 * k + 32), 0x10 + c.kept[k]) << k;
+        EXPECT_TRUE(diff.wrote(w));
     }
 }
 
 // ---- The search's phases ---------------------------------------------------------------------
 
+// A listener as the event base leaves it, under the class `vtable`: a
+// clear event record (code 0, param 0, tag -1) and no next listener.
+test_support::GuestWrites& event_made(test_support::GuestWrites& w, u32 at, u32 vtable) {
+    return w.u32(at, vtable).u32(at + 4, 0).u32(at + 8, 0).u32(at + 12, 0xFFFFFFFF).u32(at + 16, 0);
+}
+
 TEST_F(LanMatchSearchTest, ObjectAndReset) {
-    f.write(S, Bytes(36, 0xEE));
+    f.write(S, Bytes(40, 0xEE));
     f.registers.esi = S;
-    EXPECT_EQ(f.run(0x432D00, 0, {}).eax, S);
-    EXPECT_EQ(f.u32(S), 0x627D50u);
-    EXPECT_EQ(record(S), (std::vector<u32>{0, 0, 0xFFFFFFFF}));
-    for (const u32 at : {20u, 24u, 28u, 32u}) EXPECT_EQ(f.u32(S + at), 0u);
+    {
+        // The 36 bytes of the object, the word after it kept.
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        EXPECT_EQ(f.run(0x432D00, 0, {}).eax, S);
+        test_support::GuestWrites w;
+        event_made(w, S, 0x627D50).u32(S + 20, 0).u32(S + 24, 0).u32(S + 28, 0).u32(S + 32, 0);
+        EXPECT_TRUE(diff.wrote(w));
+    }
     // Reset in phase 2: the table emptied, the record cleared, the probe
     // count kept.
     f.put32(S + 4, 1);
@@ -286,15 +362,18 @@ TEST_F(LanMatchSearchTest, ObjectAndReset) {
     f.put32(S + 24, 30);
     f.put32(S + 28, 3);
     f.put32(S + 32, 2);
+    f.put32(S + 16, W);  // a next listener: the reset keeps the link
+    f.put32(S + 8, 0x66);
+    f.put32(S + 12, 0x44);
     f.put32(kAnnHostCount, 4);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x432D20, S, {});
-    EXPECT_EQ(f.u32(kAnnHostCount), 0u);
-    EXPECT_EQ(record(S), (std::vector<u32>{0, 0, 0xFFFFFFFF}));
-    EXPECT_EQ(f.u32(S + 20), 0u);
-    EXPECT_EQ(f.u32(handle()), 0u);
-    EXPECT_EQ(f.u32(S + 24), 0u);
-    EXPECT_EQ(f.u32(S + 28), 3u);
-    EXPECT_EQ(f.u32(S + 32), 0u);
+    // The handle given back (its state 0), the table emptied, the counts
+    // but the probe count cleared, the record cleared.
+    test_support::GuestWrites w;
+    w.u32(handle(), 0).u32(S + 20, 0).u32(kAnnHostCount, 0).u32(S + 24, 0).u32(S + 32, 0);
+    w.u32(S + 4, 0).u32(S + 8, 0).u32(S + 12, 0xFFFFFFFF);
+    EXPECT_TRUE(diff.wrote(w));
 }
 
 TEST_F(LanMatchSearchTest, IdleAndNotReady) {
@@ -302,31 +381,42 @@ TEST_F(LanMatchSearchTest, IdleAndNotReady) {
     f.put32(S + 4, 0);
     f.put32(S + 32, 2);
     f.put32(S + 20, handle());
-    frame();
-    EXPECT_EQ(f.u32(S + 24), 0u);
-    EXPECT_EQ(f.u32(S + 20), handle());
+    {
+        const auto diff = outside_new_blocks(f, f.heap_next);
+        frame();
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "code 0: nothing";
+    }
     // Pump not 2: only the wait counts.
     start_search();
     f.put32(S + 20, 0);
     state = 1;
-    for (int i = 0; i < 5; ++i) frame();
-    EXPECT_EQ(f.u32(S + 24), 5u);
-    EXPECT_EQ(f.u32(S + 32), 1u);
+    for (u32 i = 0; i < 5; ++i) {
+        const auto diff = outside_new_blocks(f, f.heap_next);
+        frame();
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(S + 24, i + 1))) << i;
+    }
     EXPECT_EQ(submits, 0u);
     // 1,200 ticks without a reply: the search fails with 23.
     state = 2;
     frame();
     ASSERT_EQ(f.u32(S + 20), handle());
     f.put32(S + 24, 1199);
-    frame();
-    EXPECT_EQ(f.u32(S + 4), 1u);
-    frame();
-    EXPECT_EQ(record(S), (std::vector<u32>{2, 23, 0xFFFFFFFF}));
-    EXPECT_EQ(f.u32(S + 20), 0u);
+    {
+        const auto diff = outside_new_blocks(f, f.heap_next);
+        frame();
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(S + 24, 1200))) << "the 1,200th tick is not past";
+    }
+    {
+        // The 1,201st: failed, the handle given back.
+        const auto diff = outside_new_blocks(f, f.heap_next);
+        frame();
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(S + 24, 1201).u32(S + 4, 2).u32(S + 8, 23).u32(handle(), 0).u32(S + 20, 0)));
+    }
     // A reply after that is not read.
     answer(handle(), 0, 5);
+    const auto diff = outside_new_blocks(f, f.heap_next);
     frame();
-    EXPECT_EQ(record(S), (std::vector<u32>{2, 23, 0xFFFFFFFF}));
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 TEST_F(LanMatchSearchTest, ReplyProbeRoundAndCompaction) {
@@ -352,25 +442,56 @@ TEST_F(LanMatchSearchTest, ReplyProbeRoundAndCompaction) {
         return 1u;
     });
     f.put32(kAnnLocalIp, 0x55555555);
-    frame();
-    EXPECT_EQ(f.u32(kAnnHostCount), 3u);
-    EXPECT_EQ(f.u32(S + 32), 2u);
+    // The table patterned, so that every field of the three entries shows.
+    f.write(kAnnHosts, Bytes(144 * 4, 0xEE));
+    f.put32(kAnnHostCount, 7);
+    {
+        // The reply stream, read and deleted as its last reference goes,
+        // is the library's; so are the blocks the address copies take.
+        const auto diff = test_support::GuestDiff(
+            f.memory, test_support::without(test_support::without(test_support::GuestRanges::writable(f.memory), f.heap_next,
+                                                                  f.heap_end - f.heap_next),
+                                            reply, 36));
+        frame();
+        // The three entries, each at its host's own address (all share this
+        // machine's public one); the count; the handle given back and the
+        // request word 0; phase 2; this machine's addresses learnt. The
+        // wait, set 0 by the reply and then ticked, is 1 as it was.
+        test_support::GuestWrites w;
+        w.u32(kAnnHostCount, 3);
+        accepted_entry(w, f, kAnnHosts, a, 0x0B00000B);
+        accepted_entry(w, f, kAnnHosts + 144, b, 0x0B00000B);
+        accepted_entry(w, f, kAnnHosts + 288, c, 0x0C00000C);
+        w.u32(handle(), 0).u32(handle() + 4, 0).u32(S + 20, 0).u32(S + 32, 2);
+        w.u32(kAnnPublicIp, 0x01020304).u32(kAnnLocalIp, 0x0A00000A);
+        EXPECT_TRUE(diff.wrote(w));
+    }
     EXPECT_EQ(f.u32(S + 24), 1u) << "set 0 by the reply, then the frame's tick";
-    EXPECT_EQ(f.u32(S + 20), 0u);
-    EXPECT_EQ(f.u32(kAnnPublicIp), 0x01020304u);
-    EXPECT_EQ(f.u32(kAnnLocalIp), 0x0A00000Au);
+    // A phase-2 frame counts a probe tick and a wait tick; the datagram is
+    // taken in the frame's own packet.
+    const auto ticked = [&] {
+        test_support::GuestWrites w;
+        return w.u32(S + 28, f.u32(S + 28) + 1).u32(S + 24, f.u32(S + 24) + 1);
+    };
     // Phase 2: the first frame hears host 0x0B00000B (both its entries);
     // another type of datagram marks nothing.
     inbox.push_back({probe_answer(), 0x0B00000B});
-    frame();
-    EXPECT_EQ(f.u8(kAnnHosts + 136), 1u);
-    EXPECT_EQ(f.u8(kAnnHosts + 144 + 136), 1u);
-    EXPECT_EQ(f.u8(kAnnHosts + 288 + 136), 0u);
+    {
+        test_support::GuestWrites w = ticked();
+        w.u8(kAnnHosts + 136, 1).u8(kAnnHosts + 144 + 136, 1);
+        const auto diff = outside_new_blocks(f, f.heap_next);
+        frame();
+        EXPECT_TRUE(diff.wrote(w));
+    }
     Bytes other = probe_answer();
     other[2] = 27;
     inbox.push_back({other, 0x0C00000C});
-    frame();
-    EXPECT_EQ(f.u8(kAnnHosts + 288 + 136), 0u);
+    {
+        const test_support::GuestWrites w = ticked();
+        const auto diff = outside_new_blocks(f, f.heap_next);
+        frame();
+        EXPECT_TRUE(diff.wrote(w)) << "another type marks nothing";
+    }
     EXPECT_TRUE(inbox.empty()) << "consumed";
     // A datagram too short for its type: dropped and counted (in the
     // network module's counters).
@@ -378,9 +499,13 @@ TEST_F(LanMatchSearchTest, ReplyProbeRoundAndCompaction) {
     platform::lan::state(context);
     const auto dropped = platform::native_network_stats().dropped;
     inbox.push_back({{1, 0}, 0x0C00000C});
-    frame();
+    {
+        const test_support::GuestWrites w = ticked();
+        const auto diff = outside_new_blocks(f, f.heap_next);
+        frame();
+        EXPECT_TRUE(diff.wrote(w)) << "a dropped datagram marks nothing";
+    }
     EXPECT_EQ(platform::native_network_stats().dropped, dropped + 1);
-    EXPECT_EQ(f.u8(kAnnHosts + 288 + 136), 0u);
     EXPECT_TRUE(sent.empty());
     // The frame that sees a probe count of 5 (the sixth of the phase) sends
     // one probe, to the host not heard, and ends the phase.
@@ -388,19 +513,27 @@ TEST_F(LanMatchSearchTest, ReplyProbeRoundAndCompaction) {
     frame();
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(f.u32(S + 28), 5u);
-    frame();
+    {
+        // The round: the probe count back to 0 and then ticked, phase 3;
+        // the probe built and its addresses held in the frame's own records.
+        test_support::GuestWrites w;
+        w.u32(S + 28, 1).u32(S + 32, 3).u32(S + 24, f.u32(S + 24) + 1);
+        const auto diff = outside_new_blocks(f, f.heap_next);
+        frame();
+        EXPECT_TRUE(diff.wrote(w));
+    }
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].second, 0x0C00000Cu);
     // The head carries this machine's player id (0 here) on the wire.
     EXPECT_EQ(sent[0].first, (Bytes{0, 0, 18, 4, 3, 2, 1, 0xEF, 0xA1, 0x0A, 0, 0, 0x0A}));
-    EXPECT_EQ(f.u32(S + 32), 3u);
-    EXPECT_EQ(f.u32(S + 28), 1u);
-    // The next frame keeps the hosts heard and ends the search.
+    // The next frame keeps the hosts heard (both already in place) and
+    // ends the search: the count, phase 0, the record cleared, the wait
+    // ticked.
+    test_support::GuestWrites w;
+    w.u32(kAnnHostCount, 2).u32(S + 32, 0).u32(S + 4, 0).u32(S + 24, f.u32(S + 24) + 1);
+    const auto diff = outside_new_blocks(f, f.heap_next);
     frame();
-    EXPECT_EQ(f.u32(kAnnHostCount), 2u);
-    EXPECT_EQ(f.u32(kAnnHosts + 32), 0x0B00000Bu);
-    EXPECT_EQ(record(S), (std::vector<u32>{0, 0, 0xFFFFFFFF}));
-    EXPECT_EQ(f.u32(S + 32), 0u);
+    EXPECT_TRUE(diff.wrote(w));
 }
 
 TEST_F(LanMatchSearchTest, NoSessionsNoOwnAddressAndAFailedRead) {
@@ -412,20 +545,43 @@ TEST_F(LanMatchSearchTest, NoSessionsNoOwnAddressAndAFailedRead) {
     field(reply, 8, 0, 32);
     f.put32(kAnnLocalIp, 0x55555555);
     f.put32(kAnnHostCount, 4);
-    frame();
-    EXPECT_EQ(record(S), (std::vector<u32>{0, 0, 0xFFFFFFFF})) << "no sessions: the search ends";
-    EXPECT_EQ(f.u32(kAnnHostCount), 0u);
-    EXPECT_EQ(f.u32(S + 32), 2u);
-    EXPECT_EQ(f.u32(kAnnPublicIp), 0x01020304u);
-    EXPECT_EQ(f.u32(kAnnLocalIp), 0x55555555u);
+    const u32 sender = f.u32(ctx + 4);
+    f.put32(sender + 4, 0x55);
+    // Every writable byte but the library's new blocks and the reply stream
+    // it reads and deletes.
+    const auto beside_reply = [&](u32 r) {
+        return test_support::GuestDiff(
+            f.memory, test_support::without(test_support::without(test_support::GuestRanges::writable(f.memory), f.heap_next,
+                                                                  f.heap_end - f.heap_next),
+                                            r, 36));
+    };
+    {
+        // No sessions: the table emptied and the record cleared (the search
+        // ends), the reply's status kept by the sender, the handle given
+        // back, phase 2 and the public address learnt; the local address
+        // as it was. The wait, set 0 and ticked, is 1 as it was.
+        const auto diff = beside_reply(reply);
+        frame();
+        test_support::GuestWrites w;
+        w.u32(kAnnHostCount, 0).u32(S + 4, 0).u32(sender + 4, 0).u32(handle(), 0).u32(handle() + 4, 0).u32(S + 20, 0);
+        w.u32(S + 32, 2).u32(kAnnPublicIp, 0x01020304);
+        EXPECT_TRUE(diff.wrote(w));
+    }
     EXPECT_TRUE(logs.empty()) << "no element past the array asked for";
     // A refused reply: 23.
     start_search();
     frame();
-    answer(handle(), 904);
-    frame();
-    EXPECT_EQ(record(S), (std::vector<u32>{2, 23, 0xFFFFFFFF}));
-    EXPECT_EQ(f.u32(S + 20), 0u);
+    const u32 refused = answer(handle(), 904);
+    {
+        // Failed with 23, the status kept, the handle given back; the
+        // table and the addresses as they were.
+        test_support::GuestWrites w;
+        w.u32(S + 4, 2).u32(S + 8, 23).u32(sender + 4, 904).u32(handle(), 0).u32(handle() + 4, 0).u32(S + 20, 0);
+        w.u32(S + 24, f.u32(S + 24) + 1);
+        const auto diff = beside_reply(refused);
+        frame();
+        EXPECT_TRUE(diff.wrote(w));
+    }
 }
 
 // ---- The withdraw ------------------------------------------------------------------------------
@@ -433,10 +589,13 @@ TEST_F(LanMatchSearchTest, NoSessionsNoOwnAddressAndAFailedRead) {
 TEST_F(LanMatchSearchTest, WithdrawTable) {
     f.write(W, Bytes(32, 0xEE));
     f.registers.esi = W;
-    EXPECT_EQ(f.run(0x432A90, 0, {}).eax, W);
-    EXPECT_EQ(f.u32(W), 0x627D40u);
-    EXPECT_EQ(f.u32(W + 20), 0u);
-    EXPECT_EQ(f.u32(W + 24), 0xEEEEEEEEu) << "the slot as the storage leaves it";
+    {
+        // The slot and the count as the storage leaves them.
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        EXPECT_EQ(f.run(0x432A90, 0, {}).eax, W);
+        test_support::GuestWrites w;
+        EXPECT_TRUE(diff.wrote(event_made(w, W, 0x627D40).u32(W + 20, 0)));
+    }
     f.put32(W + 28, 0);
     std::vector<Bytes> ids;
     f.stand_in(kSlotDeliver, 8, [&](TranslatedFixture& x, const PcRaceCall& c) {
@@ -446,23 +605,36 @@ TEST_F(LanMatchSearchTest, WithdrawTable) {
         return 1u;
     });
     // Started: the machine's own session; pump 1 counts only.
-    f.run(0x432C60, W, {});
-    EXPECT_EQ(f.u32(W + 24), 0xFFFFFFFFu);
-    EXPECT_EQ(record(W), (std::vector<u32>{1, 0, 0xFFFFFFFF}));
+    f.put32(W + 8, 0x66);
+    f.put32(W + 12, 0x44);
+    {
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        f.run(0x432C60, W, {});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(W + 24, 0xFFFFFFFF).u32(W + 4, 1).u32(W + 8, 0).u32(W + 12, 0xFFFFFFFF)));
+    }
     state = 1;
     f.put32(W + 28, 1199);
-    f.run(0x432AD0, W, {});
-    EXPECT_EQ(f.u32(W + 4), 1u);
-    f.run(0x432AD0, W, {});
-    EXPECT_EQ(record(W), (std::vector<u32>{2, 12, 0xFFFFFFFF})) << "the 1,201st tick";
-    EXPECT_EQ(f.u32(W + 28), 0u);
+    {
+        const auto diff = outside_new_blocks(f, f.heap_next);
+        f.run(0x432AD0, W, {});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(W + 28, 1200)));
+    }
+    {
+        // The 1,201st tick: failed with 12, the count back to 0.
+        const auto diff = outside_new_blocks(f, f.heap_next);
+        f.run(0x432AD0, W, {});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(W + 4, 2).u32(W + 8, 12).u32(W + 28, 0)));
+    }
     // The poll listener busy (code 5): no request, the run times out.
     state = 2;
     f.run(0x432C60, W, {});
     f.put32(kAnnPollCode, 5);
-    f.run(0x432AD0, W, {});
+    {
+        const auto diff = outside_new_blocks(f, f.heap_next);
+        f.run(0x432AD0, W, {});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(W + 28, 1))) << "no request: the tick alone";
+    }
     EXPECT_EQ(submits, 0u);
-    EXPECT_EQ(f.u32(W + 20), 0u);
     f.put32(W + 28, 1200);
     f.run(0x432AD0, W, {});
     EXPECT_EQ(record(W), (std::vector<u32>{2, 12, 0xFFFFFFFF}));
@@ -472,43 +644,91 @@ TEST_F(LanMatchSearchTest, WithdrawTable) {
     f.run(0x432AD0, W, {});
     ASSERT_EQ(submits, 1u);
     ASSERT_EQ(f.u32(W + 20), handle());
-    answer(handle(), 0);
-    f.run(0x432AD0, W, {});
-    EXPECT_EQ(record(W), (std::vector<u32>{0, 0, 0xFFFFFFFF}));
-    EXPECT_EQ(f.u32(W + 20), 0u);
-    EXPECT_EQ(f.u32(W + 28), 1u) << "cleared by the reply, then the frame's tick";
+    const u32 reply = answer(handle(), 0);
+    f.put32(W + 28, 40);
+    {
+        // The reply read: the record cleared, the handle given back (its
+        // state 0, its reply word 0), the request word 0, the count cleared
+        // by the reply and then the frame's tick; the sender keeps the
+        // reply's status 0. The reply stream, read and then deleted as its
+        // last reference goes, is the library's.
+        const u32 sender = f.u32(ctx + 4);
+        f.put32(sender + 4, 0x55);
+        deleted.clear();
+        const auto diff = test_support::GuestDiff(
+            f.memory, test_support::without(test_support::without(test_support::GuestRanges::writable(f.memory), f.heap_next,
+                                                                  f.heap_end - f.heap_next),
+                                            reply, 36));
+        f.run(0x432AD0, W, {});
+        test_support::GuestWrites w;
+        w.u32(W + 4, 0).u32(handle(), 0).u32(handle() + 4, 0).u32(W + 20, 0).u32(W + 28, 1).u32(sender + 4, 0);
+        EXPECT_TRUE(diff.wrote(w));
+        EXPECT_EQ(deleted, std::vector<u32>{reply});
+    }
     // Host slot 3: the session id of entry 3 goes out.
     for (u32 i = 0; i < 8; ++i) f.put8(kAnnHosts + 144 * 3 + 8 + i, static_cast<std::uint8_t>(0xA0 + i));
     f.run(0x432C60, W, {});
     f.put32(W + 24, 3);
-    f.run(0x432AD0, W, {});
+    // A request sent marks its handle sent (status 1, its sequence byte one
+    // on) and keeps it; the stream and message lie in the library's blocks.
+    const auto sent_on = [&](test_support::GuestWrites& w, u32 h) -> test_support::GuestWrites& {
+        return w.u32(h, 1).u8(h + 8, static_cast<std::uint8_t>(f.u8(h + 8) + 1)).u32(W + 20, h);
+    };
+    {
+        test_support::GuestWrites w;
+        sent_on(w, handle()).u32(W + 28, f.u32(W + 28) + 1);
+        const auto diff = outside_new_blocks(f, f.heap_next);
+        f.run(0x432AD0, W, {});
+        EXPECT_TRUE(diff.wrote(w));
+    }
     ASSERT_EQ(submits, 2u);
     // The same request as the one naming this machine's session with that id.
     for (u32 i = 0; i < 8; ++i) f.put8(ctx + 12 + 4 + i, static_cast<std::uint8_t>(0xA0 + i));
     f.put32(W + 20, 0);
     f.registers.esi = W;
-    f.run(0x432BF0, 0, {}, W);
+    {
+        // The first handle still busy: the next one.
+        test_support::GuestWrites w;
+        sent_on(w, handle(1));
+        const auto diff = outside_new_blocks(f, f.heap_next);
+        f.run(0x432BF0, 0, {}, W);
+        EXPECT_TRUE(diff.wrote(w));
+    }
     ASSERT_EQ(ids.size(), 3u);
     // Past the channel's header (its slot and sequence) the requests agree.
     EXPECT_EQ(Bytes(ids[1].begin() + 3, ids[1].end()), Bytes(ids[2].begin() + 3, ids[2].end()));
     EXPECT_NE(Bytes(ids[0].begin() + 3, ids[0].end()), Bytes(ids[1].begin() + 3, ids[1].end()));
     // A refused reply: 12; the reset releases and clears, keeping slot and count.
-    answer(f.u32(W + 20), 904);
-    f.run(0x432AD0, W, {});
-    EXPECT_EQ(record(W), (std::vector<u32>{2, 12, 0xFFFFFFFF}));
+    {
+        // Failed with 12, the reply's status kept by the sender, the handle
+        // given back, the count cleared and ticked; the reply stream read
+        // and deleted is the library's.
+        const u32 refused = answer(f.u32(W + 20), 904);
+        const u32 sender = f.u32(ctx + 4);
+        test_support::GuestWrites w;
+        w.u32(W + 4, 2).u32(W + 8, 12).u32(sender + 4, 904).u32(handle(1), 0).u32(handle(1) + 4, 0).u32(W + 20, 0);
+        if (f.u32(W + 28) != 1) w.u32(W + 28, 1);
+        const auto diff = test_support::GuestDiff(
+            f.memory, test_support::without(test_support::without(test_support::GuestRanges::writable(f.memory), f.heap_next,
+                                                                  f.heap_end - f.heap_next),
+                                            refused, 36));
+        f.run(0x432AD0, W, {});
+        EXPECT_TRUE(diff.wrote(w));
+    }
     f.put32(W + 20, handle(2));
     f.put32(handle(2), 1);
     f.put32(W + 28, 77);
-    f.run(0x432AB0, W, {});
-    EXPECT_EQ(f.u32(W + 20), 0u);
-    EXPECT_EQ(f.u32(handle(2)), 0u);
-    EXPECT_EQ(record(W), (std::vector<u32>{0, 0, 0xFFFFFFFF}));
-    EXPECT_EQ(f.u32(W + 24), 3u);
-    EXPECT_EQ(f.u32(W + 28), 77u);
+    {
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        f.run(0x432AB0, W, {});
+        // Released and cleared; the slot and the count kept.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(handle(2), 0).u32(W + 20, 0).u32(W + 4, 0).u32(W + 8, 0)));
+    }
     // Code 0: nothing, even with a handle stored.
     f.put32(W + 20, handle(2));
+    const auto diff = outside_new_blocks(f, f.heap_next);
     f.run(0x432AD0, W, {});
-    EXPECT_EQ(f.u32(W + 28), 77u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 }  // namespace lan_match_search_tests

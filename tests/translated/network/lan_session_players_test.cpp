@@ -18,6 +18,25 @@ protected:
     void fill_player(u32 p, std::uint8_t fill, u32 bytes = 600) {
         for (u32 i = 0; i < bytes; ++i) f.put8(p + i, fill);
     }
+    // The bytes of `b` at `at` that differ from what the guest holds now
+    // (stated before the call): a write of the same value cannot show.
+    void differing(test_support::GuestWrites& w, u32 at, const std::vector<std::uint8_t>& b) const {
+        for (u32 i = 0; i < b.size(); ++i)
+            if (f.u8(at + i) != b[i]) w.u8(at + i, b[i]);
+    }
+    static std::vector<std::uint8_t> le(u32 v) { return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)}; }
+    // Player p's outgoing packet once one record is queued into it from
+    // empty: the head placeholder and the record, the length, the write
+    // position 2, the open record's offset 2, no closed record.
+    void packet_writes(test_support::GuestWrites& w, u32 p, const std::vector<std::uint8_t>& record) const {
+        std::vector<std::uint8_t> bytes = {0, 0};
+        bytes.insert(bytes.end(), record.begin(), record.end());
+        differing(w, p + kOutgoing + 20, bytes);
+        differing(w, p + kOutgoing + 8, le(static_cast<u32>(bytes.size())));
+        differing(w, p + kOutgoing + 16, le(2));
+        differing(w, p + kOpenRecord, le(2));
+        differing(w, p + kClosedCount, le(0));
+    }
 };
 
 // ---- State byte ------------------------------------------------------------------------
@@ -84,14 +103,18 @@ TEST_F(LanSessionPlayersTest, MaySendAndCompare) {
         f.put32(p + 596, c.stamp);
         f.put32(p + 652, c.frames);
         f.put32(p + 2136, c.flag);
+        const auto asked = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4F4B90, p, {}).eax & 0xFF, c.al) << c.waiting << " " << c.stamp << " " << c.frames;
+        EXPECT_TRUE(asked.wrote(test_support::GuestWrites())) << "a question only";
     }
     const u32 a = f.bump(8);
     f.put32(a, player(0));
     f.put32(a + 4, player(1));
     f.memory.put16(player(0), 8);
     f.memory.put16(player(1), 4);
+    const auto compared = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4F4680, 0, {a, a + 4}).eax, 4u);
+    EXPECT_TRUE(compared.wrote(test_support::GuestWrites())) << "a comparison writes nothing";
     EXPECT_EQ(f.run(0x4F4680, 0, {a + 4, a}).eax, 0xFFFFFFFCu);
 }
 
@@ -364,7 +387,7 @@ TEST_F(LanSessionPlayersTest, RaceStateRecordsGoToEveryConnectedOtherPlayer) {
     f.memory.put16(a, 8);
     f.memory.put16(gone, 12);
     f.memory.put16(b, 16);
-    f.put32(s + 148, 9);
+    f.put32(s + 148, 0x09090909);
     f.stand_in(0x4575B0, 0, [](TranslatedFixture&, const PcRaceCall& c) { return c.args[0] == 12 ? 0u : 1u; });
     f.stand_in(0x457600, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
         // A body of 60 bytes that names its destination.
@@ -372,7 +395,22 @@ TEST_F(LanSessionPlayersTest, RaceStateRecordsGoToEveryConnectedOtherPlayer) {
         return 60u;
     });
     const u32 frames = f.bump(144);
+    // The record each connected other player gets: type 23, the body the
+    // stand-in names it by, the byte sum of both; the session's +148
+    // cleared. The body is built on the stack.
+    test_support::GuestWrites w;
+    w.u32(s + 148, 0);
+    for (const u32 p : {a, b}) {
+        std::vector<std::uint8_t> record = {23};
+        for (u32 i = 0; i < 60; ++i) record.push_back(static_cast<std::uint8_t>(f.u16(p) + i));
+        u32 sum = 0;
+        for (const std::uint8_t x : record) sum += x;
+        record.push_back(static_cast<std::uint8_t>(sum));
+        packet_writes(w, p, record);
+    }
+    const auto sent = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4F5A60, 0, {frames, 144}).removed, 0u);
+    EXPECT_TRUE(sent.wrote(w));
     const std::vector<Queued> queued = this->queued();
     ASSERT_EQ(queued.size(), 2u);
     EXPECT_EQ(queued[0].player, a);
@@ -394,7 +432,10 @@ TEST_F(LanSessionPlayersTest, RaceStateRecordsGoToEveryConnectedOtherPlayer) {
     // No session, nothing.
     clear_queued();
     f.put32(kCurrent, 0);
+    f.put32(s + 148, 9);
+    const auto none = test_support::GuestDiff::writable(f.memory);
     f.run(0x4F5A60, 0, {frames, 144});
+    EXPECT_TRUE(none.wrote(test_support::GuestWrites())) << "no session";
     EXPECT_TRUE(this->queued().empty());
 }
 

@@ -180,6 +180,55 @@ protected:
         }
     }
     static std::uint32_t state_widget(std::uint32_t r) { return kRoom + 0x15D4 + 60 * r; }
+    static std::uint32_t title() { return kRoom + 0x1A84; }
+    // The LAN setup check's lists at a pattern, so that each entry and count
+    // it builds shows.
+    void prime_setup_check() {
+        for (std::uint32_t i = 0; i < 31; ++i) f.put32(0x84B800 + 4 * i, 0xA5A5A5A5), f.put32(0x84B880 + 4 * i, 0xA5A5A5A5);
+    }
+    // The setup check's lists under the fixture's fixed courses: the
+    // courses 0 to 9, every car 1 to 8 allowed; the course and car
+    // accessors are stand-ins.
+    static void setup_check_writes(test_support::GuestWrites& w) {
+        for (std::uint32_t i = 0; i < 10; ++i) w.u32(0x84B800 + 4 * i, i);
+        w.u32(0x84B878, 10);
+        for (std::uint32_t i = 0; i < 8; ++i) w.u32(0x84B880 + 4 * i, i + 1);
+        w.u32(0x84B8F8, 8);
+    }
+    // What a fill writes at other values first: the cursor's mirror, the
+    // list's focus byte, the title's fields (not its text), the seven
+    // setting labels' layers and value words, the player count seen, the
+    // change flag, the setup check's lists and the two item texts.
+    void prime_fill() {
+        f.put32(kMirror, 5);
+        f.put8(kRoom + 0x58F, 0);
+        for (std::uint32_t i = 0x34; i < 0x48C; ++i)
+            if (i < 0x4E || i >= 0x44E) f.put8(title() + i, 0xA5);
+        for (std::uint32_t i = 0; i < 7; ++i) f.put32(kRoom + 216 + 140 * i, 0xA5A5A5A5), f.put32(kRoom + 1196 + 4 * i, 0xA5A5A5A5);
+        f.put32(kRoom + 1384, 0xA5A5A5A5);
+        f.put8(kRoom + 52, 0);
+        prime_setup_check();
+        for (const std::uint32_t id : {43u, 44u}) f.put8(kTexts + 0x20 * id, 0);
+    }
+    // A fill's writes: the mirror 0; the list's focus byte back to 1; the
+    // title styled from the fill's format record (the constructor's clip
+    // 0, 0, 480, 640 and so wrapped, font 9, mode 13, the colour set again,
+    // the scales 1.0, the flag byte, the position the record takes from
+    // the two style words, the text flags 1; the print of its text is a
+    // stand-in); the setting labels set up (layer 1, value words -2, no
+    // player count, the change flag); the setup check's lists; the two
+    // item texts as the lookup's stand-in puts them.
+    static void fill_writes(test_support::GuestWrites& w) {
+        w.u32(kMirror, 0).u8(kRoom + 0x58F, 1);
+        const std::uint32_t t = title();
+        w.u32(t + 0x45C, 1024).u32(t + 0x460, 0).u32(t + 0x464, 0).u32(t + 0x468, 480).u32(t + 0x46C, 640).u8(t + 0x4D, 1);
+        w.u32(t + 0x450, 9).u32(t + 0x474, 0xFF3F474A).u32(t + 0x454, 13).f32(t + 0x47C, 1.0f).f32(t + 0x478, 1.0f);
+        w.u8(t + 0x470, 1).f32(t + 0x34, 2.0f).f32(t + 0x38, 3.0f).u32(t + 0x480, 1);
+        for (std::uint32_t i = 0; i < 7; ++i) w.u32(kRoom + 216 + 140 * i, 1).u32(kRoom + 1196 + 4 * i, 0xFFFFFFFE);
+        w.u32(kRoom + 1384, 0).u8(kRoom + 52, 1);
+        setup_check_writes(w);
+        w.text(kTexts + 0x20 * 43, "T43").text(kTexts + 0x20 * 44, "T44");
+    }
     // Row r's state picture and name label at a pattern, so that each field
     // a row's drawing stores shows.
     void fill_row(std::uint32_t r) {
@@ -225,7 +274,24 @@ TEST_P(GuestRoomScreenTest, OpeningFillsTheRoom) {
     f.put32(kMirror, 5);
     f.put32(kOwner + 524, 0xFFFFFFFF);
     for (int round = 0; round < 2; ++round) {
+        prime_fill();
+        f.put32(kRoom + 4, 0);
+        f.put32(kRoom + 0x56C, 3);
+        f.put8(kRoom + 0x570, 1);
+        f.put8(kRoom + 0xA8C, 1);
+        f.put32(kOwner + 4, 0);
+        f.put32(kOwner + 524, 0xFFFFFFFF);
+        const auto opened = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4C8710, kRoom, {}).eax & 0xFF, 1u);
+        // The fill's, then the init's own: the focus, leaving flag and
+        // cursor cleared, the next screen 83, the frontend object's word
+        // +4 and the room field (bits 2 to 4) of its +524 at 1; the six
+        // name labels' init is a stand-in.
+        test_support::GuestWrites w;
+        fill_writes(w);
+        w.u8(kRoom + 0x570, 0).u8(kRoom + 0xA8C, 0).u32(kRoom + 0x56C, 0).u32(kRoom + 4, 83);
+        w.u32(kOwner + 4, 1).u32(kOwner + 524, 0xFFFFFFE7);
+        EXPECT_TRUE(opened.wrote(w)) << "init " << round;
         EXPECT_EQ(menu_texts, (std::vector<std::string>{"T43", "T44"})) << "after init " << round;
         f.run(0x4C87F0, kRoom, {});
         EXPECT_TRUE(menu_texts.empty());
@@ -275,8 +341,14 @@ TEST_P(GuestRoomScreenTest, TheOptionByteIsKeptInRange) {
     for (const auto& [byte, kept] : std::vector<std::pair<std::uint32_t, bool>>{
              {0xFF, false}, {0x43, false}, {0x7F, false}, {0x42, true}, {0x00, true}, {0x80, true}, {0xFE, true}}) {
         option = byte;
+        prime_fill();
+        const auto filled = test_support::GuestDiff::writable(f.memory);
         f.run(0x4C8140, kRoom, {});
         EXPECT_EQ(option, kept ? byte : 0x21u) << byte;
+        // The option byte goes through its accessors' stand-ins.
+        test_support::GuestWrites w;
+        fill_writes(w);
+        EXPECT_TRUE(filled.wrote(w)) << byte;
     }
 }
 
@@ -430,7 +502,14 @@ TEST_P(GuestRoomScreenTest, TheSettingsWhileTheSessionRuns) {
     for (const std::uint8_t open : {0, 1}) {
         f.calls.clear();
         lobby(3, open);
+        prime_setup_check();
+        const auto ticked = test_support::GuestDiff::writable(f.memory);
         control();
+        // While the session runs: the setup check's lists (the label
+        // refresh is a stand-in); else nothing.
+        test_support::GuestWrites w;
+        if (open) setup_check_writes(w);
+        EXPECT_TRUE(ticked.wrote(w)) << int(open);
         EXPECT_EQ(count(kRefreshSlot), open) << int(open);
         EXPECT_EQ(prints.size(), open + 1u);
     }

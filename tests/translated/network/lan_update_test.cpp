@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "support/guest_ranges.h"
@@ -113,6 +114,105 @@ protected:
             f.put32(p + 0x2A4, 1304);
         }
     }
+    // The bytes of `b` at `at` that differ from what the guest holds now
+    // (stated before the call): a write of the same value cannot show.
+    void differing(test_support::GuestWrites& w, std::uint32_t at, const Bytes& b) const {
+        for (std::uint32_t i = 0; i < b.size(); ++i)
+            if (f.u8(at + i) != b[i]) w.u8(at + i, b[i]);
+    }
+    static Bytes le(std::uint32_t v, std::uint32_t n = 4) {
+        Bytes b;
+        for (std::uint32_t i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        return b;
+    }
+    std::uint32_t session_word(std::uint32_t at) const { return f.u32(kSession + at); }
+    // Player p's outgoing packet after this frame's `records` (each below
+    // 256 bytes) were queued into it empty and the flush sent it: the head
+    // word, the records with every one but the last closed with the code
+    // 0x20, the trailer of the closed lengths last first; the open record's
+    // offset and the closed lengths stay; the length, the write position
+    // and the closed count are back at 0 (the reset is a stand-in that
+    // clears the first two).
+    void flushed(test_support::GuestWrites& w, std::uint32_t p, const std::vector<Bytes>& records) const {
+        Bytes bytes = {0, 0};
+        std::vector<std::uint32_t> closed;
+        std::uint32_t open = 0;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            open = static_cast<std::uint32_t>(bytes.size());
+            bytes.insert(bytes.end(), records[i].begin(), records[i].end());
+            if (i + 1 < records.size()) {
+                bytes[open] |= 0x20;
+                closed.push_back(static_cast<std::uint32_t>(records[i].size()));
+            }
+        }
+        for (std::size_t i = closed.size(); i-- > 0;) bytes.push_back(static_cast<std::uint8_t>(closed[i]));
+        const std::uint32_t head = bytes.size() < 3 ? 0 : static_cast<std::uint32_t>(bytes.size()) - 2;
+        bytes[0] = static_cast<std::uint8_t>(head), bytes[1] = static_cast<std::uint8_t>(head >> 8);
+        differing(w, p + 0x2AC, bytes);
+        differing(w, p + 0x7C4, le(open));
+        for (std::size_t i = 0; i < closed.size(); ++i) differing(w, p + 0x7C8 + 4 * static_cast<std::uint32_t>(i), le(closed[i]));
+    }
+    // The own player's state record as the state writer puts it after the
+    // type byte 25: id, no sub-player, the address (IPv4, port, second
+    // IPv4), the per-player value, the join substate's low byte.
+    Bytes state_record(std::uint32_t own, std::uint32_t substate) const {
+        EXPECT_EQ(f.u32(own + 0x18), 0u) << "the rows' own player has no sub-player";
+        Bytes b = {25, f.u8(own), f.u8(own + 1), 0};
+        for (const std::uint32_t at : {0x244u, 0x245u, 0x246u, 0x247u, 0x248u, 0x249u, 0x24Cu, 0x24Du, 0x24Eu, 0x24Fu})
+            b.push_back(f.u8(own + at));
+        b.push_back(f.u8(own + 0x250));
+        b.push_back(static_cast<std::uint8_t>(substate));
+        return b;
+    }
+    // A guest's full update of one tick, stated before the call: the
+    // frame counters (the session's, the update count, each listed player's
+    // three, the network frame counter); the own state pair tracked with the
+    // substate `substate` it has after its step; the host's silence counter;
+    // the guest status record (the own state byte, no race record) to the
+    // host, which zeroes the host's status counter; the state packet rebuilt
+    // and, when its length changed, queued to every other player; every
+    // player with records flushed, its flush counter 0. `early` are the
+    // records each player got before the status (the join confirmations).
+    test_support::GuestWrites guest_update(std::uint32_t substate,
+                                           const std::map<std::uint32_t, std::vector<Bytes>>& early = {}) const {
+        test_support::GuestWrites w;
+        // The walks keep to the session's ten slots, whatever the count says.
+        const std::uint32_t own = session_word(0x58), host = session_word(0x5C);
+        const std::uint32_t count = std::min<std::uint32_t>(session_word(0x14), 10);
+        std::map<std::uint32_t, std::vector<Bytes>> records = early;
+        const std::uint32_t state = f.u32(own + 8);
+        records[host].push_back({16, static_cast<std::uint8_t>((state & 15) | ((substate + 1) & 3) << 5)});
+        const Bytes packet = state_record(own, substate);
+        const bool changed = f.u32(0x63D938) != packet.size();
+        if (changed)
+            for (std::uint32_t i = 0; i < count; ++i)
+                if (const std::uint32_t p = session_word(0x18 + 4 * i); p != own) records[p].push_back(packet);
+        differing(w, 0x63D944, le(f.u32(0x63D938) & 0xFFFF, 2));
+        differing(w, 0x63D938, le(static_cast<std::uint32_t>(packet.size())));
+        differing(w, 0x63D940, le(static_cast<std::uint32_t>(packet.size())));
+        differing(w, f.u32(0x63D934), packet);
+        differing(w, kSession + 0x94, le(session_word(0x94) + 1));
+        differing(w, 0x850B18, le(f.u32(0x850B18) + 1));
+        differing(w, 0x830BE8, le(f.u32(0x830BE8) + 1));
+        if (state == session_word(0x9C) && substate == session_word(0xA0)) {
+            differing(w, kSession + 0x98, le(session_word(0x98) + 1));
+        } else {
+            differing(w, kSession + 0x9C, le(state));
+            differing(w, kSession + 0xA0, le(substate));
+            differing(w, kSession + 0x98, le(0));
+        }
+        differing(w, own + 0x0C, le(substate));
+        differing(w, host + 0x254, le(f.u32(host + 0x254) + 1));
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint32_t p = session_word(0x18 + 4 * i);
+            const bool sent = records.count(p) != 0;
+            differing(w, p + 0x288, le(f.u32(p + 0x288) + 1));
+            differing(w, p + 0x28C, le(sent ? 0 : f.u32(p + 0x28C) + 1));
+            differing(w, p + 0x290, le(p == host ? 0 : f.u32(p + 0x290) + 1));
+            if (sent) flushed(w, p, records.at(p));
+        }
+        return w;
+    }
 };
 
 struct GateCase {
@@ -155,7 +255,15 @@ TEST_F(LanUpdateTest, JoinConfirmationRecordsAtASumOfSeven) {
         f.put8(kPeer + 0x10, 1);
         f.put32(0x830C04, before);
         f.put32(kPeer + 0x2A0, 0);
+        // At a sum of seven the peer joining (+0x0C 1) and confirmed gets
+        // the record 19 with 1 first; the accumulator keeps the rest by 6.
+        std::map<std::uint32_t, std::vector<Bytes>> confirmed;
+        if (before + 1 > 6) confirmed[kPeer].push_back({19, 1});
+        test_support::GuestWrites w = guest_update(0, confirmed);
+        differing(w, 0x830C04, le(before + 1 > 6 ? (before + 1) % 6 : before + 1));
+        const auto frame = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x490940, kListener, {});
+        EXPECT_TRUE(frame.wrote(w)) << before;
         EXPECT_EQ(r.eax, f.u32(0x830BE8));
         if (before + 1 > 6) {
             EXPECT_EQ(f.u32(0x830C04), 1u) << "7 keeps 1";
@@ -170,7 +278,13 @@ TEST_F(LanUpdateTest, JoiningGuestWithoutLowerUnconfirmedPlayersSettles) {
     f.put32(kOwn + 0x0C, 1);
     f.put32(kSession + 0xA8, 100);
     f.memory.put16(kPeer, 4);  // lower, but the host record
+    // Settled (substate 0), the accumulator taking the tick; the countdown
+    // untouched.
+    test_support::GuestWrites w = guest_update(0);
+    differing(w, 0x830C04, le(1));
+    const auto frame = test_support::GuestDiff::writable(f.memory);
     f.run(0x490940, kListener, {});
+    EXPECT_TRUE(frame.wrote(w));
     EXPECT_EQ(f.u32(kOwn + 0x0C), 0u);
     EXPECT_EQ(f.u32(kSession + 0xA8), 100u) << "the countdown untouched";
 }
@@ -180,7 +294,13 @@ TEST_F(LanUpdateTest, RequiredIdsCountOfMinusOneWaits) {
         session(false);
         f.put32(kOwn + 0x0C, 2);
         f.put32(kSession + 0x54, listed);
+        // With no list the guest waits at 2; with an empty one it takes its
+        // turn: substate 1 and the countdown 720.
+        test_support::GuestWrites w = guest_update(listed == 0 ? 1 : 2);
+        if (listed == 0) differing(w, kSession + 0xA8, le(720));
+        const auto frame = test_support::GuestDiff::writable(f.memory);
         f.run(0x490940, kListener, {});
+        EXPECT_TRUE(frame.wrote(w)) << listed;
         EXPECT_EQ(f.u32(kOwn + 0x0C), listed == 0 ? 1u : 2u) << listed;
         if (listed == 0) {
             EXPECT_EQ(f.u32(kSession + 0xA8), 720u);
@@ -241,7 +361,14 @@ TEST_F(LanUpdateTest, RequiredIdsWalkStopsAtTen) {
         f.put32(kOwn + 0x0C, 2);
         for (std::uint32_t r = 0; r < 10; ++r) f.memory.put16(kSession + 0x40 + 2 * r, 4);
         f.put32(kSession + 0x54, listed);
+        f.put32(kSession + 0xA8, 5);
+        // Every one of the ten listed ids (4, the host's) present: its turn,
+        // substate 1 and the countdown 720.
+        test_support::GuestWrites w = guest_update(1);
+        differing(w, kSession + 0xA8, le(720));
+        const auto frame = test_support::GuestDiff::writable(f.memory);
         f.run(0x490940, kListener, {});
+        EXPECT_TRUE(frame.wrote(w)) << listed;
         EXPECT_EQ(f.u32(kOwn + 0x0C), 1u) << listed << ": every one of the ten present";
         EXPECT_EQ(f.u32(kSession + 0xA8), 720u) << listed;
     }
@@ -270,7 +397,13 @@ TEST_F(LanUpdateTest, PlayerWalksStopAtTen) {
     }
     // The required-id words right after the slots hold no player.
     for (std::uint32_t r = 0; r < 10; ++r) f.memory.put16(kSession + 0x40 + 2 * r, 0xEEEE);
+    // Every one of the ten listed players counted and sent the state
+    // packet; the words after the slots taken for none.
+    test_support::GuestWrites w = guest_update(0);
+    differing(w, 0x830C04, le(1));
+    const auto frame = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x490940, kListener, {});
+    EXPECT_TRUE(frame.wrote(w));
     EXPECT_EQ(r.eax, f.u32(0x830BE8));
     // The own player and the host send and reset their own; the others are
     // only counted.

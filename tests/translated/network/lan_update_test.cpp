@@ -213,6 +213,129 @@ protected:
         }
         return w;
     }
+    // A player's state byte with no sub-player: its state and its
+    // substate plus one in bits 5 and 6.
+    std::uint8_t state_byte(std::uint32_t p, std::uint32_t substate) const {
+        EXPECT_EQ(f.u32(p + 0x18), 0u) << "the rows' players have no sub-player";
+        return static_cast<std::uint8_t>((f.u32(p + 8) & 15) | ((substate + 1) & 3) << 5);
+    }
+    // A host's full update of one tick, stated before the call, for rows
+    // whose players stay: the counters, the own pair tracked (a host holds
+    // substate 0); host messages 0 to 3 rebuilt in their buffers (plain
+    // writers: a build spends a version only when its length changed, and
+    // then marks it pending for every other player); +0xA4 at -1 (mode bit
+    // 0 clear); each other player its silence tick, and if taking part message 2
+    // while the own pair changed within six frames or a pending one once
+    // its counter passed 7, a status record once it passed 10; the state
+    // packet; every player with records, or with a tail past seven frames,
+    // flushed. No forward slot is in use; a tail-only flush is the row's.
+    test_support::GuestWrites host_update() const {
+        test_support::GuestWrites w;
+        const std::uint32_t own = session_word(0x58);
+        const std::uint32_t count = std::min<std::uint32_t>(session_word(0x14), 10);
+        std::vector<std::uint32_t> players;
+        for (std::uint32_t i = 0; i < count; ++i) players.push_back(session_word(0x18 + 4 * i));
+        std::map<std::uint32_t, std::uint32_t> c288, c28c, c290;
+        for (const std::uint32_t p : players) c288[p] = f.u32(p + 0x288) + 1, c28c[p] = f.u32(p + 0x28C) + 1, c290[p] = f.u32(p + 0x290) + 1;
+        differing(w, own + 0x0C, le(0));
+        differing(w, kSession + 0x94, le(session_word(0x94) + 1));
+        differing(w, 0x850B18, le(f.u32(0x850B18) + 1));
+        differing(w, 0x830BE8, le(f.u32(0x830BE8) + 1));
+        const std::uint32_t state = f.u32(own + 8);
+        std::uint32_t still = 0;
+        if (state == session_word(0x9C) && session_word(0xA0) == 0) {
+            still = session_word(0x98) + 1;
+        } else {
+            differing(w, kSession + 0x9C, le(state));
+            differing(w, kSession + 0xA0, le(0));
+        }
+        differing(w, kSession + 0x98, le(still));
+        // The host messages.
+        std::map<std::uint32_t, Bytes> pending;
+        std::vector<Bytes> message(7);
+        std::uint32_t sum = 0;
+        for (std::uint32_t t = 0; t < 7; ++t) {
+            const std::uint32_t b = 0x63AFB0 + 1328 * t, seq = session_word(0x68 + 4 * t);
+            if (t > 3) {
+                // Not built this frame (no race number); none is pending in these rows.
+                sum += seq;
+                continue;
+            }
+            Bytes record = {static_cast<std::uint8_t>(t)};
+            for (const std::uint8_t x : le(seq)) record.push_back(x);
+            if (t == 1) {
+                const Bytes settings = f.read(0x65A7A4, 40);
+                record.insert(record.end(), settings.begin(), settings.end());
+            }
+            if (t == 2)
+                for (const std::uint32_t p : players)
+                    if (const std::uint32_t st = f.u32(p + 8); st != 0 && st != 7)
+                        record.insert(record.end(), {f.u8(p), f.u8(p + 1), state_byte(p, p == own ? 0 : f.u32(p + 0x0C))});
+            const std::uint32_t held = f.u32(b + 8);
+            const bool spent = record.size() != static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(held)));
+            if (spent) {
+                for (std::uint32_t i = 0; i < 4; ++i) record[1 + i] = static_cast<std::uint8_t>((seq + 1) >> (8 * i));
+                differing(w, kSession + 0x68 + 4 * t, le(seq + 1));
+                for (const std::uint32_t p : players)
+                    if (p != own) pending[p].resize(7), pending[p][t] = 1;
+            }
+            differing(w, b + 20, le(held, 2));
+            differing(w, b + 22, {0});
+            differing(w, b + 8, le(static_cast<std::uint32_t>(record.size())));
+            differing(w, b + 16, le(spent ? 5 : static_cast<std::uint32_t>(record.size())));
+            differing(w, f.u32(b + 4), record);
+            message[t] = record;
+            sum += spent ? seq + 1 : seq;
+        }
+        differing(w, kSession + 0xA4, le(0xFFFFFFFF));
+        std::map<std::uint32_t, std::vector<Bytes>> records;
+        for (const std::uint32_t p : players) {
+            if (p == own) continue;
+            Bytes flags = f.read(p + 0x258, 7);
+            for (std::uint32_t t = 0; t < 7; ++t)
+                if (pending.count(p) != 0 && pending[p][t] != 0) flags[t] = 1;
+            const std::uint32_t st = f.u32(p + 8);
+            // A player still joining (state 0) takes its silence tick too:
+            // a join never finished times out as any other player does.
+            const std::uint32_t silence = f.u32(p + 0x254) + 1;
+            if (st != 7) differing(w, p + 0x254, le(silence));
+            if (st != 0 && st != 7) {
+                const bool r = f.u32(p + 0x2A0) != 0 || static_cast<std::int32_t>(silence) > static_cast<std::int32_t>(session_word(0x90)) ||
+                               (static_cast<std::int32_t>(c28c[p]) > 7 && f.u32(p + 0x858) != 0);
+                for (std::uint32_t t = 0; t < 7; ++t)
+                    if ((r && flags[t] != 0 && static_cast<std::int32_t>(c288[p]) > 7) || (t == 2 && static_cast<std::int32_t>(still) < 6)) {
+                        EXPECT_LT(t, 4u) << "a message these rows do not build";
+                        records[p].push_back(message[t]);
+                        flags[t] = 0;
+                        c288[p] = 0;
+                    }
+                if (r && static_cast<std::int32_t>(c290[p]) > 10) {
+                    Bytes status = {15};
+                    for (const std::uint8_t x : le(sum)) status.push_back(x);
+                    if (st == 1 || st == 2) status.insert(status.end(), {0xFF, 0xFF});
+                    records[p].push_back(status);
+                    c290[p] = 0;
+                }
+            }
+            differing(w, p + 0x258, flags);
+        }
+        const Bytes packet = state_record(own, 0);
+        if (f.u32(0x63D938) != packet.size())
+            for (const std::uint32_t p : players)
+                if (p != own) records[p].push_back(packet);
+        differing(w, 0x63D944, le(f.u32(0x63D938) & 0xFFFF, 2));
+        differing(w, 0x63D938, le(static_cast<std::uint32_t>(packet.size())));
+        differing(w, 0x63D940, le(static_cast<std::uint32_t>(packet.size())));
+        differing(w, f.u32(0x63D934), packet);
+        for (const std::uint32_t p : players) {
+            const bool sent = records.count(p) != 0;
+            differing(w, p + 0x288, le(c288[p]));
+            differing(w, p + 0x28C, le(sent ? 0 : c28c[p]));
+            differing(w, p + 0x290, le(c290[p]));
+            if (sent) flushed(w, p, records.at(p));
+        }
+        return w;
+    }
 };
 
 struct GateCase {
@@ -316,7 +439,10 @@ TEST_F(LanUpdateTest, CountersAndTheFrameCounter) {
     f.put32(kSession + 0x9C, 1);
     f.put32(kSession + 0xA0, 0);
     f.put32(kSession + 0x98, 100);
+    const test_support::GuestWrites w = host_update();
+    const auto frame = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x490940, kListener, {});
+    EXPECT_TRUE(frame.wrote(w));
     EXPECT_EQ(r.eax, 10u);
     EXPECT_EQ(f.u32(0x830BE8), 10u);
     EXPECT_EQ(f.u32(0x850B18), 1u);
@@ -492,13 +618,19 @@ TEST_F(LanUpdateHostTest, TheStatePacketGoesOutOnlyWhenItChanged) {
         f.put32(kPeer + 0x2A0, 0);
         f.put32(kPeer + 0x858, 0);
         f.put32(0x63D938, 0);
+        const test_support::GuestWrites settling = host_update();
+        const auto settled = test_support::GuestDiff::writable(f.memory);
         f.run(0x490940, kListener, {});  // the packet as this state writes it
+        EXPECT_TRUE(settled.wrote(settling)) << longer;
         const std::uint32_t length = f.u32(0x63D938);
         ASSERT_GT(length, 0u);
         if (longer) f.put32(0x63D938, length + 1);
         sent.clear();
         f.put32(kPeer + 0x2A0, 0);
+        const test_support::GuestWrites w = host_update();
+        const auto frame = test_support::GuestDiff::writable(f.memory);
         f.run(0x490940, kListener, {});
+        EXPECT_TRUE(frame.wrote(w)) << longer;
         EXPECT_EQ(f.u8(0x63D946), 0u) << longer;
         EXPECT_EQ(!sent.empty(), longer) << longer << ": queued, then flushed in the same update";
     }
@@ -513,7 +645,20 @@ TEST_F(LanUpdateHostTest, ATailIsFlushedAtEightFramesNotSeven) {
         f.put32(kPeer + 0x2A0, 0);
         f.put32(kPeer + 0x858, 3);
         f.put32(kPeer + 0x28C, before);
+        f.put8(kPeer + 0x854, 0x5C);
+        f.write(kPeer + 0x7EC, {0xA1, 0xB2, 0xC3});
+        test_support::GuestWrites w = host_update();
+        if (before + 1 > 7) {
+            // The tail behind the head word: its tag and its three bytes;
+            // the head the send leaves is the whole length less 2 (4); the
+            // tail taken, the flush counter 0.
+            differing(w, kPeer + 0x2AC, {4, 0, 0x5C, 0xA1, 0xB2, 0xC3});
+            differing(w, kPeer + 0x858, le(0));
+            differing(w, kPeer + 0x28C, le(0));
+        }
+        const auto frame = test_support::GuestDiff::writable(f.memory);
         f.run(0x490940, kListener, {});
+        EXPECT_TRUE(frame.wrote(w)) << before;
         if (before + 1 > 7) {
             EXPECT_EQ(f.u32(kPeer + 0x28C), 0u) << "flushed at 8";
             EXPECT_EQ(f.u32(kPeer + 0x858), 0u);

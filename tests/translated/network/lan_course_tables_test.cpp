@@ -184,13 +184,16 @@ TEST_F(LanCourseTablesTest, AVariantByteOfTwoFaultsAsAJumpTableIndex) {
     one[5] = 2;
     variant_tables(one, std::vector<std::uint8_t>(20, 0));
     f.put32(kScreen + 52, 30);  // entry 15
+    f.put8(kScreen + kVariant, 7);  // a flag the fault must leave
     action = 12;
+    const auto faulted = test_support::GuestDiff::writable(f.memory);
     try {
         f.run(0x4E7800, kScreen, {});
         FAIL() << "no fault";
     } catch (const std::exception& e) {
         EXPECT_NE(std::string(e.what()).find("jump table index"), std::string::npos) << e.what();
     }
+    EXPECT_TRUE(faulted.wrote(test_support::GuestWrites())) << "nothing stored before the fault";
 }
 
 // Selection 40 puts row 40 at the list top; rows above -d or below the

@@ -633,8 +633,19 @@ TEST_P(GuestRoomScreenTest, TheDisplayWaitsAndDraws) {
         f.calls.clear();
         ready = panel;
         f.put8(kRoom + 0xA8C, done);
+        for (std::uint32_t r = 0; r < 2; ++r) fill_row(r);
+        // The choice list's own display keeps its scrolling state in the
+        // list's record: that record is left out, all else is stated.
+        const auto shown = test_support::GuestDiff(
+            f.memory, test_support::without(test_support::GuestRanges::writable(f.memory), kRoom + 0x574, 1144));
         f.run(0x4C8D00, kRoom, {});
         EXPECT_EQ(count(kSlotBare) + count(0x4EDB90) > 0, draws);
+        // Drawn: the two players' rows, the cursor's (0) lit; the settings'
+        // labels, the title and the ready marks are stand-ins. Else nothing.
+        test_support::GuestWrites w;
+        if (draws)
+            for (std::uint32_t r = 0; r < 2; ++r) row_writes(w, r, r, 16, r == 0);
+        EXPECT_TRUE(shown.wrote(w)) << panel << " " << int(done);
     }
     EXPECT_EQ(count(kSlotBare), 1u) << "the name text's display";
     EXPECT_EQ(count(0x4EDB90), 2u + 7u) << "two rows' names and the seven setting labels";

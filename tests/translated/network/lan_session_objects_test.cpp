@@ -26,22 +26,55 @@ protected:
 
 // ---- Network service object ------------------------------------------------------
 
+// A replacement's new service object at `n`, its host description's
+// connection at `c`: no counted reference, the description on the library's
+// class (its 8- and 16-byte blocks all 0x01, the connection held once, the
+// counts and its own words 0) and the object's other words cleared; the
+// connection an empty endpoint (no local address, an invalid public
+// address, digest 0, not self, tag 1) with its one reference.
+static void service_built(test_support::GuestWrites& w, u32 n, u32 c) {
+    w.u32(n, 0).u32(n + 4, 0).u32(n + 8, 0).u32(n + 12, 0x627C78).bytes(n + 16, std::vector<std::uint8_t>(24, 0x01));
+    w.u32(n + 40, c).bytes(n + 44, {0, 0, 0, 0}).u32(n + 48, 0);
+    for (u32 i = 0; i < 13; ++i) w.u32(n + 88 + 4 * i, 0);
+    for (u32 at : {140u, 144u, 148u, 152u, 156u, 160u, 164u}) w.u32(n + at, 0);
+    w.u32(c, 0x5EA9C4).u32(c + 4, 1).u32(c + 8, 0).u32(c + 12, 0).u32(c + 16, 0);
+    w.u32(c + 20, 0xFF00FF00).u16(c + 24, 0).u32(c + 28, 0).u8(c + 32, 0).u32(c + 36, 1);
+}
+
 TEST_F(LanSessionObjectsTest, ReplacingTwiceFreesTheFirstAndLeavesTheLatestEmpty) {
+    // The two blocks each replacement takes (the object, then its
+    // connection) filled, so that every byte it writes shows.
+    const auto blocks_to_come = [&] {
+        const u32 n = f.heap_next, c = n + TranslatedFixture::block_size(168);
+        f.fill_block_to_come(n, 168);
+        f.fill_block_to_come(c, 40);
+        return std::pair{n, c};
+    };
+    const auto [n1, c1] = blocks_to_come();
+    const auto made = test_support::GuestDiff::writable(f.memory);
     const auto first = f.run(0x435B90, kSession, {});
     EXPECT_EQ(first.removed, 0u);
-    ASSERT_NE(first.eax, 0u);
-    EXPECT_EQ(f.u32(kServiceWord), first.eax);
+    ASSERT_EQ(first.eax, n1);
+    test_support::GuestWrites w1;
+    w1.u32(kServiceWord, n1);
+    service_built(w1, n1, c1);
+    EXPECT_TRUE(made.wrote(w1)) << "nothing to free the first time";
     EXPECT_TRUE(freed.empty()) << "nothing to free the first time";
-    EXPECT_EQ(f.u32(first.eax + 12), 0x627C78u) << "the description's class, not the library's";
     for (u32 at : {0u, 4u, 8u, 140u, 144u, 148u, 152u, 156u, 160u, 164u, 48u, 88u, 136u})
         f.put32(first.eax + at, at == 0 ? 0 : 0xAAAA);
+    const auto [n2, c2] = blocks_to_come();
+    const auto remade = test_support::GuestDiff::writable(f.memory);
     const auto second = f.run(0x435B90, kSession, {});
-    ASSERT_NE(second.eax, 0u);
+    ASSERT_EQ(second.eax, n2);
     EXPECT_NE(second.eax, first.eax);
     EXPECT_EQ(freed, std::vector<u32>{first.eax});
-    EXPECT_EQ(f.u32(kServiceWord), second.eax);
-    for (u32 at : {0u, 4u, 8u, 140u, 144u, 148u, 152u, 156u, 160u, 164u, 48u, 88u, 136u})
-        EXPECT_EQ(f.u32(second.eax + at), 0u) << "+" << at;
+    // The first destroyed (its description down to the library's record
+    // base, its connection's last reference let go) and freed; the second
+    // built as the first was.
+    test_support::GuestWrites w2;
+    w2.u32(kServiceWord, n2).u32(n1 + 12, 0x5EB7B8).u32(c1 + 4, 0).u32(n1 + 40, 0);
+    service_built(w2, n2, c2);
+    EXPECT_TRUE(remade.wrote(w2));
     EXPECT_EQ(f.calls_to(0x5802CF).size(), 2u);
     EXPECT_EQ(f.calls_to(0x5802CF)[1].args[0], 168u);
 }

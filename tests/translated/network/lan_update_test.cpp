@@ -213,6 +213,37 @@ protected:
         }
         return w;
     }
+    // A player record's reset: the id, the join id, the state, the seats
+    // 0; its four entries reset (name, identity, id, flags, the two words
+    // after them 0, the online id and the next word -1, the last byte and
+    // the four flags 0); the address, port, silence, pending flags, asked
+    // ids, leave bytes 0; +624 and +636 -1; the four counters from +644 and
+    // +632 at 3,600; the packet's length and position, the open record,
+    // the closed count and the tail 0; the link state 2.
+    void reset_writes(test_support::GuestWrites& w, std::uint32_t p) const {
+        const Bytes zero(4, 0), minus(4, 0xFF);
+        differing(w, p, {0, 0});
+        for (const std::uint32_t at : {4u, 8u, 20u, 24u}) differing(w, p + at, zero);
+        for (std::uint32_t e = 0; e < 4; ++e) {
+            const std::uint32_t entry = p + 32 + 136 * e;
+            differing(w, entry, {0});
+            for (const std::uint32_t at : {24u, 28u, 32u, 36u, 44u, 52u, 104u, 116u, 120u, 124u}) differing(w, entry + at, zero);
+            differing(w, entry + 40, {0, 0, 0, 0});
+            differing(w, entry + 56, minus);
+            differing(w, entry + 60, minus);
+            differing(w, entry + 128, {0});
+        }
+        for (const std::uint32_t at : {580u, 584u, 588u, 596u, 600u, 612u, 616u, 628u, 640u, 672u, 680u, 1988u, 2024u, 2132u, 2136u})
+            differing(w, p + at, zero);
+        differing(w, p + 604, {0, 0, 0});
+        differing(w, p + 620, {0, 0, 0});
+        differing(w, p + 624, minus);
+        differing(w, p + 636, minus);
+        differing(w, p + 632, le(3600));
+        for (std::uint32_t i = 0; i < 4; ++i) differing(w, p + 644 + 4 * i, le(3600));
+        for (const std::uint32_t at : {576u, 2140u, 16u, 17u}) differing(w, p + at, {0});
+        differing(w, p + 12, le(2));
+    }
     // A player's state byte with no sub-player: its state and its
     // substate plus one in bits 5 and 6.
     std::uint8_t state_byte(std::uint32_t p, std::uint32_t substate) const {
@@ -229,7 +260,11 @@ protected:
     // its counter passed 7, a status record once it passed 10; the state
     // packet; every player with records, or with a tail past seven frames,
     // flushed. No forward slot is in use; a tail-only flush is the row's.
-    test_support::GuestWrites host_update() const {
+    test_support::GuestWrites host_update() const { return host_update({}); }
+    // The same where the host frame refuses the players `refused` (each in
+    // state 7): each is removed, its record reset and the list closed up
+    // behind it; what the frame would have given it goes with the reset.
+    test_support::GuestWrites host_update(const std::vector<std::uint32_t>& refused) const {
         test_support::GuestWrites w;
         const std::uint32_t own = session_word(0x58);
         const std::uint32_t count = std::min<std::uint32_t>(session_word(0x14), 10);
@@ -288,9 +323,24 @@ protected:
             sum += spent ? seq + 1 : seq;
         }
         differing(w, kSession + 0xA4, le(0xFFFFFFFF));
+        // The removals: each refused player's slot closed up in turn, the
+        // pointers after it one down, the count one lower.
+        std::vector<std::uint32_t> list;
+        for (std::uint32_t i = 0; i < 10; ++i) list.push_back(session_word(0x18 + 4 * i));
+        std::uint32_t left = count;
+        const auto gone = [&](std::uint32_t p) { return std::find(refused.begin(), refused.end(), p) != refused.end(); };
+        for (const std::uint32_t p : refused) {
+            EXPECT_EQ(f.u32(p + 8), 7u) << "a refused player is gone";
+            const auto at = std::find(list.begin(), list.begin() + left, p);
+            std::copy(at + 1, list.begin() + left, at);
+            --left;
+            reset_writes(w, p);
+        }
+        differing(w, kSession + 0x14, le(left));
+        for (std::uint32_t i = 0; i < 10; ++i) differing(w, kSession + 0x18 + 4 * i, le(list[i]));
         std::map<std::uint32_t, std::vector<Bytes>> records;
         for (const std::uint32_t p : players) {
-            if (p == own) continue;
+            if (p == own || gone(p)) continue;
             Bytes flags = f.read(p + 0x258, 7);
             for (std::uint32_t t = 0; t < 7; ++t)
                 if (pending.count(p) != 0 && pending[p][t] != 0) flags[t] = 1;
@@ -322,12 +372,13 @@ protected:
         const Bytes packet = state_record(own, 0);
         if (f.u32(0x63D938) != packet.size())
             for (const std::uint32_t p : players)
-                if (p != own) records[p].push_back(packet);
+                if (p != own && !gone(p)) records[p].push_back(packet);
         differing(w, 0x63D944, le(f.u32(0x63D938) & 0xFFFF, 2));
         differing(w, 0x63D938, le(static_cast<std::uint32_t>(packet.size())));
         differing(w, 0x63D940, le(static_cast<std::uint32_t>(packet.size())));
         differing(w, f.u32(0x63D934), packet);
         for (const std::uint32_t p : players) {
+            if (gone(p)) continue;
             const bool sent = records.count(p) != 0;
             differing(w, p + 0x288, le(c288[p]));
             differing(w, p + 0x28C, le(sent ? 0 : c28c[p]));
@@ -564,8 +615,15 @@ TEST_F(LanUpdateTest, AnnouncerKeepsToTenSlotsAndFourSubPlayers) {
 
 class LanUpdateHostTest : public LanUpdateTest {
 protected:
+    // Extra players a whole record (2,160 bytes) apart, so that a reset of
+    // one writes none of another's fields.
+    static constexpr std::uint32_t kExtras = 0x0B010000;
+    void SetUp() override {
+        LanUpdateTest::SetUp();
+        f.block(kExtras, 0x900 * 3);
+    }
     std::uint32_t extra(std::uint32_t i, std::uint32_t state) {
-        const std::uint32_t p = kScratch + 0x2800 + 0x300 * i;
+        const std::uint32_t p = kExtras + 0x900 * i;
         f.memory.put16(p, static_cast<std::uint16_t>(10 + i));
         f.put32(p + 8, state);
         f.put32(p + 0x298, 0x627C48);
@@ -585,7 +643,10 @@ TEST_F(LanUpdateHostTest, TwoRefusedNeighboursAreBothRemoved) {
     session(true);
     const std::uint32_t a = extra(0, 7), b = extra(1, 7), c = extra(2, 0);
     list({kOwn, a, b, c});
+    const test_support::GuestWrites w = host_update({a, b});
+    const auto frame = test_support::GuestDiff::writable(f.memory);
     f.run(0x490940, kListener, {});
+    EXPECT_TRUE(frame.wrote(w));
     EXPECT_EQ(f.u32(kSession + 0x14), 2u);
     EXPECT_EQ(f.u32(kSession + 0x18), kOwn);
     EXPECT_EQ(f.u32(kSession + 0x1C), c);
@@ -601,7 +662,10 @@ TEST_F(LanUpdateHostTest, ARefusedPlayerIsRemovedOnce) {
     session(true);
     const std::uint32_t a = extra(0, 7);
     list({kOwn, a});
+    const test_support::GuestWrites w = host_update({a});
+    const auto frame = test_support::GuestDiff::writable(f.memory);
     f.run(0x490940, kListener, {});
+    EXPECT_TRUE(frame.wrote(w));
     EXPECT_EQ(f.u32(kSession + 0x14), 1u);
     EXPECT_EQ(f.u32(kSession + 0x18), kOwn);
     EXPECT_EQ(f.u32(a + 12), 2u);

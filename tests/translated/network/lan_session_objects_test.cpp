@@ -363,15 +363,38 @@ TEST_F(LanSessionObjectsTest, ALookupWithEveryHandleBusyEndsRefused) {
     f.put32(kServiceWord, n);
     f.stand_in(0x526670, 0, [&](TranslatedFixture&, const PcRaceCall&) { return context; });
     f.put32(kGuest + 28, 0xFFFFFFFF);
+    f.put32(kGuest + 36, 0x5151);  // a handle the refused lookup replaces by none
+    // The lookup's 8 bytes, distinct so that each shows in the stream.
+    const std::vector<std::uint8_t> asked = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+    f.write(0x989328, asked);
+    // The request's typed stream grows through the library's allocation
+    // (a stand-in handing out heap blocks): storage of 0, then 1, 2, 4, 8
+    // and 16 bytes, each growth copying the bytes in use and the old one
+    // released (a stand-in). Those blocks filled, so each byte the stream
+    // leaves in one shows.
+    const u32 heap = f.heap_next;
+    const u32 storage[5] = {heap, heap + 16, heap + 32, heap + 48, heap + 64};
+    const u32 sizes[5] = {1, 2, 4, 8, 16};
+    for (u32 i = 0; i < 5; ++i) f.fill_block_to_come(storage[i], sizes[i]);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4359F0, kGuest, {});
     ASSERT_EQ(f.calls_to(0x526670).size(), 1u);
     EXPECT_EQ(f.calls_to(0x526670)[0].ecx, 0x5151u);
-    EXPECT_EQ(f.u32(n + 4), context);
-    EXPECT_EQ(f.u32(context + 4), 1u) << "the submission's status";
-    EXPECT_EQ(f.u32(kGuest + 36), 0u);
-    EXPECT_EQ(f.u32(kGuest + 4), 7u);
-    EXPECT_EQ(f.u32(kGuest + 8), 15u);
-    EXPECT_EQ(f.u32(kGuest + 20), 1u);
+    // The stream, bit by bit from bit 0: the typed bit 1; tag 3 and the
+    // byte 0; tag 19, tag 8 and the length 8; the 8 bytes. Each storage
+    // holds what the stream held when it outgrew it: 0x07 (the typed bit
+    // and tag 3); then 07 00 (the byte 0); 07 C0 44 (tags 19 and 8); 07 C0
+    // 44 08 00 00 00 (the length); then the 8 bytes after them.
+    std::vector<std::uint8_t> whole = {0x07, 0xC0, 0x44, 0x08, 0, 0, 0};
+    whole.insert(whole.end(), asked.begin(), asked.end());
+    test_support::GuestWrites w;
+    w.bytes(storage[0], {0x07}).bytes(storage[1], {0x07, 0}).bytes(storage[2], {0x07, 0xC0, 0x44});
+    w.bytes(storage[3], {0x07, 0xC0, 0x44, 0x08, 0, 0, 0}).bytes(storage[4], whole);
+    // The service context kept, the submission's status (no handle free),
+    // no handle; the event a refused lookup's, the lookup stage.
+    w.u32(n + 4, context).u32(context + 4, 1).u32(kGuest + 36, 0);
+    w.u32(kGuest + 4, 7).u32(kGuest + 8, 15).u32(kGuest + 12, 0xFFFFFFFF).u32(kGuest + 20, 1);
+    EXPECT_TRUE(diff.wrote(w));
 }
 
 TEST_F(LanSessionObjectsTest, ALookupWithAFreeHandleKeepsItAndGoesOn) {

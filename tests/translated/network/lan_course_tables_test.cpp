@@ -91,10 +91,12 @@ protected:
 
 TEST_F(LanCourseTablesTest, TheTableInitPairsEntriesAndPlacesRows) {
     screen(kTableRows, true);
-    f.put32(kScreen + 52, 9);
+    f.put32(kScreen + 52, 0x09090909);
+    const auto opened = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4E76F0, kScreen, {});
     EXPECT_EQ(r.eax & 0xFF, 1u);
-    EXPECT_EQ(f.u32(kScreen + 52), 0u);
+    // The first row selected; the rows' and the title's texts are stand-ins.
+    EXPECT_TRUE(opened.wrote(test_support::GuestWrites().u32(kScreen + 52, 0)));
     EXPECT_EQ(inits.size(), kTableRows + 1);
     for (const auto& [rw, n] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
              {0, 0}, {1, 30}, {2, 1}, {58, 29}, {59, 59}, {60, 60}, {65, 65}}) {
@@ -182,13 +184,16 @@ TEST_F(LanCourseTablesTest, AVariantByteOfTwoFaultsAsAJumpTableIndex) {
     one[5] = 2;
     variant_tables(one, std::vector<std::uint8_t>(20, 0));
     f.put32(kScreen + 52, 30);  // entry 15
+    f.put8(kScreen + kVariant, 7);  // a flag the fault must leave
     action = 12;
+    const auto faulted = test_support::GuestDiff::writable(f.memory);
     try {
         f.run(0x4E7800, kScreen, {});
         FAIL() << "no fault";
     } catch (const std::exception& e) {
         EXPECT_NE(std::string(e.what()).find("jump table index"), std::string::npos) << e.what();
     }
+    EXPECT_TRUE(faulted.wrote(test_support::GuestWrites())) << "nothing stored before the fault";
 }
 
 // Selection 40 puts row 40 at the list top; rows above -d or below the
@@ -243,10 +248,19 @@ TEST_F(LanCourseTablesTest, TheDeletingDestructorsFreeOnlyWithBitZero) {
              {0x4E7A60, 0x5CDF3C, 66}, {0x4E7D30, 0x5CE07C, 30}}) {
         for (const std::uint32_t flags : {0u, 1u}) {
             f.calls.clear();
+            screen(0, rows == 66);
+            f.put32(kScreen + 52, 9);
+            const auto destroyed = test_support::GuestDiff::writable(f.memory);
             const auto r = f.run(address, kScreen, {flags});
             EXPECT_EQ(r.eax, kScreen);
             EXPECT_EQ(r.removed, 4u);
-            EXPECT_EQ(f.u32(kScreen), 0x5C18C8u);
+            // The screen, and the table's title, down to the widget base's
+            // class (its destructor the stand-in that stores it); the rows'
+            // array teardown is a stand-in; nothing else, the selection kept.
+            test_support::GuestWrites w;
+            w.u32(kScreen, 0x5C18C8);
+            if (rows == 66) w.u32(kScreen + kTitle, 0x5C18C8);
+            EXPECT_TRUE(destroyed.wrote(w)) << std::hex << address << " " << flags;
             const auto arrays = f.calls_to(0x58165D);
             ASSERT_EQ(arrays.size(), 1u);
             EXPECT_EQ(arrays[0].args[0], kScreen + 56);
@@ -264,9 +278,11 @@ TEST_F(LanCourseTablesTest, TheDeletingDestructorsFreeOnlyWithBitZero) {
 
 TEST_F(LanCourseTablesTest, TheListInitPrintsEveryCourseName) {
     screen(kListRows, false);
-    f.put32(kScreen + 52, 4);
+    f.put32(kScreen + 52, 0x04040404);
+    const auto opened = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4E7B60, kScreen, {}).eax & 0xFF, 1u);
-    EXPECT_EQ(f.u32(kScreen + 52), 0u);
+    // The first row selected; the rows' texts are stand-ins.
+    EXPECT_TRUE(opened.wrote(test_support::GuestWrites().u32(kScreen + 52, 0)));
     EXPECT_EQ(inits.size(), kListRows);
     EXPECT_EQ(printed[row(7)], 0u);
     EXPECT_EQ(printed[row(29)], kNames + 0x800 + 16 * 29);
@@ -316,7 +332,9 @@ TEST_F(LanCourseTablesTest, TheListControlByAction) {
 TEST_F(LanCourseTablesTest, TheListDisplayDrawsEveryRow) {
     screen(kListRows, false);
     f.put32(kScreen + 52, 29);
+    const auto shown = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4E7D50, kScreen, {});
+    EXPECT_TRUE(shown.wrote(test_support::GuestWrites())) << "the rows' placing, colour and draw are stand-ins";
     ASSERT_EQ(drawn.size(), kListRows);
     EXPECT_EQ(r.eax, 0x700000u + kListRows);
     // y0 = trunc(60 - 29 x 14.5) = trunc(-360.5) = -360.

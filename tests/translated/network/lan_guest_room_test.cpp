@@ -179,6 +179,88 @@ protected:
             w.u32(label(r) + 20, 640).u32(label(r) + 136, 0xFFFFFFFF);
         }
     }
+    static std::uint32_t state_widget(std::uint32_t r) { return kRoom + 0x15D4 + 60 * r; }
+    static std::uint32_t title() { return kRoom + 0x1A84; }
+    // The LAN setup check's lists at a pattern, so that each entry and count
+    // it builds shows.
+    void prime_setup_check() {
+        for (std::uint32_t i = 0; i < 31; ++i) f.put32(0x84B800 + 4 * i, 0xA5A5A5A5), f.put32(0x84B880 + 4 * i, 0xA5A5A5A5);
+    }
+    // The setup check's lists under the fixture's fixed courses: the
+    // courses 0 to 9, every car 1 to 8 allowed; the course and car
+    // accessors are stand-ins.
+    static void setup_check_writes(test_support::GuestWrites& w) {
+        for (std::uint32_t i = 0; i < 10; ++i) w.u32(0x84B800 + 4 * i, i);
+        w.u32(0x84B878, 10);
+        for (std::uint32_t i = 0; i < 8; ++i) w.u32(0x84B880 + 4 * i, i + 1);
+        w.u32(0x84B8F8, 8);
+    }
+    // What a fill writes at other values first: the cursor's mirror, the
+    // list's focus byte, the title's fields (not its text), the seven
+    // setting labels' layers and value words, the player count seen, the
+    // change flag, the setup check's lists and the two item texts.
+    void prime_fill() {
+        f.put32(kMirror, 5);
+        f.put8(kRoom + 0x58F, 0);
+        for (std::uint32_t i = 0x34; i < 0x48C; ++i)
+            if (i < 0x4E || i >= 0x44E) f.put8(title() + i, 0xA5);
+        for (std::uint32_t i = 0; i < 7; ++i) f.put32(kRoom + 216 + 140 * i, 0xA5A5A5A5), f.put32(kRoom + 1196 + 4 * i, 0xA5A5A5A5);
+        f.put32(kRoom + 1384, 0xA5A5A5A5);
+        f.put8(kRoom + 52, 0);
+        prime_setup_check();
+        for (const std::uint32_t id : {43u, 44u}) f.put8(kTexts + 0x20 * id, 0);
+    }
+    // A fill's writes: the mirror 0; the list's focus byte back to 1; the
+    // title styled from the fill's format record (the constructor's clip
+    // 0, 0, 480, 640 and so wrapped, font 9, mode 13, the colour set again,
+    // the scales 1.0, the flag byte, the position the record takes from
+    // the two style words, the text flags 1; the print of its text is a
+    // stand-in); the setting labels set up (layer 1, value words -2, no
+    // player count, the change flag); the setup check's lists; the two
+    // item texts as the lookup's stand-in puts them.
+    static void fill_writes(test_support::GuestWrites& w) {
+        w.u32(kMirror, 0).u8(kRoom + 0x58F, 1);
+        const std::uint32_t t = title();
+        w.u32(t + 0x45C, 1024).u32(t + 0x460, 0).u32(t + 0x464, 0).u32(t + 0x468, 480).u32(t + 0x46C, 640).u8(t + 0x4D, 1);
+        w.u32(t + 0x450, 9).u32(t + 0x474, 0xFF3F474A).u32(t + 0x454, 13).f32(t + 0x47C, 1.0f).f32(t + 0x478, 1.0f);
+        w.u8(t + 0x470, 1).f32(t + 0x34, 2.0f).f32(t + 0x38, 3.0f).u32(t + 0x480, 1);
+        for (std::uint32_t i = 0; i < 7; ++i) w.u32(kRoom + 216 + 140 * i, 1).u32(kRoom + 1196 + 4 * i, 0xFFFFFFFE);
+        w.u32(kRoom + 1384, 0).u8(kRoom + 52, 1);
+        setup_check_writes(w);
+        w.text(kTexts + 0x20 * 43, "T43").text(kTexts + 0x20 * 44, "T44");
+    }
+    // Row r's state picture and name label at a pattern, so that each field
+    // a row's drawing stores shows.
+    void fill_row(std::uint32_t r) {
+        for (std::uint32_t i = 0; i < 60; ++i) f.put8(state_widget(r) + i, 0x5A);
+        for (std::uint32_t i = 0; i < 0x8C; ++i) f.put8(label(r) + i, 0x5A);
+    }
+    // A state picture's init: the position, its copy as the start, the
+    // third coordinate 0, the flag cleared, the picture, the colour and the
+    // two words.
+    static void number_widget_init(test_support::GuestWrites& w, std::uint32_t at, std::uint32_t picture,
+                                   std::uint32_t word48, std::uint32_t word52, float x, float y, std::uint32_t colour) {
+        w.f32(at, x).f32(at + 4, y).f32(at + 8, 0.0f).f32(at + 12, x).f32(at + 16, y).f32(at + 20, 0.0f);
+        w.u8(at + 36, 0).u32(at + 40, picture).u32(at + 44, colour).u32(at + 48, word48).u32(at + 52, word52);
+    }
+    // A name label's new text with its scroll kept: the width the measure
+    // answers (50), the length, the text as the copy's stand-in pads it to
+    // its 100 bytes, the last byte 0.
+    static void label_text(test_support::GuestWrites& w, std::uint32_t at, const std::string& text) {
+        std::vector<std::uint8_t> b(text.begin(), text.end());
+        b.resize(100, 0);
+        w.u32(at + 16, 50).u32(at + 24, static_cast<std::uint32_t>(text.size())).bytes(at + 36, b);
+    }
+    // Row r drawn for player `who` of the lobby: the state picture for the
+    // state's picture index k at x 228 and the row's y less 3.5 plus 12.25;
+    // the name label's colour, text and draw layer 4.
+    static void row_writes(test_support::GuestWrites& w, std::uint32_t r, std::uint32_t who, std::uint32_t k, bool lit) {
+        const float y = static_cast<float>(r) * 40.0f - 100.0f;
+        number_widget_init(w, state_widget(r), 0x00070000 + k, 4, 0, 228.0f, y - 3.5f + 12.25f, 0xFFFFFFFF);
+        w.u32(label(r) + 0x88, lit ? 0xFF3F474A : 0xFFFFFFFF);
+        label_text(w, label(r), "G" + std::to_string(who));
+        w.u32(label(r), 4);
+    }
 };
 
 INSTANTIATE_TEST_SUITE_P(Sets, GuestRoomScreenTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
@@ -192,7 +274,24 @@ TEST_P(GuestRoomScreenTest, OpeningFillsTheRoom) {
     f.put32(kMirror, 5);
     f.put32(kOwner + 524, 0xFFFFFFFF);
     for (int round = 0; round < 2; ++round) {
+        prime_fill();
+        f.put32(kRoom + 4, 0);
+        f.put32(kRoom + 0x56C, 3);
+        f.put8(kRoom + 0x570, 1);
+        f.put8(kRoom + 0xA8C, 1);
+        f.put32(kOwner + 4, 0);
+        f.put32(kOwner + 524, 0xFFFFFFFF);
+        const auto opened = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4C8710, kRoom, {}).eax & 0xFF, 1u);
+        // The fill's, then the init's own: the focus, leaving flag and
+        // cursor cleared, the next screen 83, the frontend object's word
+        // +4 and the room field (bits 2 to 4) of its +524 at 1; the six
+        // name labels' init is a stand-in.
+        test_support::GuestWrites w;
+        fill_writes(w);
+        w.u8(kRoom + 0x570, 0).u8(kRoom + 0xA8C, 0).u32(kRoom + 0x56C, 0).u32(kRoom + 4, 83);
+        w.u32(kOwner + 4, 1).u32(kOwner + 524, 0xFFFFFFE7);
+        EXPECT_TRUE(opened.wrote(w)) << "init " << round;
         EXPECT_EQ(menu_texts, (std::vector<std::string>{"T43", "T44"})) << "after init " << round;
         f.run(0x4C87F0, kRoom, {});
         EXPECT_TRUE(menu_texts.empty());
@@ -242,8 +341,14 @@ TEST_P(GuestRoomScreenTest, TheOptionByteIsKeptInRange) {
     for (const auto& [byte, kept] : std::vector<std::pair<std::uint32_t, bool>>{
              {0xFF, false}, {0x43, false}, {0x7F, false}, {0x42, true}, {0x00, true}, {0x80, true}, {0xFE, true}}) {
         option = byte;
+        prime_fill();
+        const auto filled = test_support::GuestDiff::writable(f.memory);
         f.run(0x4C8140, kRoom, {});
         EXPECT_EQ(option, kept ? byte : 0x21u) << byte;
+        // The option byte goes through its accessors' stand-ins.
+        test_support::GuestWrites w;
+        fill_writes(w);
+        EXPECT_TRUE(filled.wrote(w)) << byte;
     }
 }
 
@@ -276,7 +381,10 @@ TEST_P(GuestRoomScreenTest, TheFirstCallWaitsForThePanel) {
     lobby(2);
     ready = 0;
     input = 0;
+    f.put8(kRoom + 0xA8C, 1);  // a finished leave, which waits for the panel too
+    const auto waited = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(control(), 0u);
+    EXPECT_TRUE(waited.wrote(test_support::GuestWrites())) << "nothing before the panel is ready";
     EXPECT_EQ(count(kInputSlot), 0u);
     EXPECT_EQ(count(0x440EA0), 1u);
     EXPECT_EQ(count(0x4659F0), 2u);
@@ -368,15 +476,24 @@ TEST_P(GuestRoomScreenTest, CancelSetsTheStateAndTheGate) {
         f.put32(0x7D68AC, r.lobby);
         f.put8(0x98A657, r.hosts);
         f.put32(kLobby, kLobbyTable);
-        f.put8(kGate, 0);
-        f.put32(kW, 0);
         input = 1;
         for (const std::uint8_t focus : {0, 1}) {
+            f.put8(kGate, 0);
+            f.put32(kW, 0xA5A5A5A5);
+            f.put32(kRoom + 0x56C, 0);
+            f.put32(kMirror, 0);
             f.put8(kRoom + 0x570, focus);
+            const auto cancel = test_support::GuestDiff::writable(f.memory);
             EXPECT_EQ(control(), 0u) << r.name;
+            // The lobby state 18, the gate byte but while hosting the LAN
+            // session; a lobby of no players puts the cursor and its mirror
+            // on row -1 first.
+            test_support::GuestWrites w;
+            w.u32(kW, 18);
+            if (r.gate) w.u8(kGate, 1);
+            if (r.lobby != 0) w.u32(kRoom + 0x56C, 0xFFFFFFFF).u32(kMirror, 0xFFFFFFFF);
+            EXPECT_TRUE(cancel.wrote(w)) << r.name << " " << int(focus);
         }
-        EXPECT_EQ(f.u32(kW), 18u) << r.name;
-        EXPECT_EQ(f.u8(kGate), r.gate ? 1u : 0u) << r.name;
         EXPECT_EQ(count(kSlotSessionOne), r.lobby != 0 ? 2u : 0u) << r.name;
     }
 }
@@ -385,7 +502,14 @@ TEST_P(GuestRoomScreenTest, TheSettingsWhileTheSessionRuns) {
     for (const std::uint8_t open : {0, 1}) {
         f.calls.clear();
         lobby(3, open);
+        prime_setup_check();
+        const auto ticked = test_support::GuestDiff::writable(f.memory);
         control();
+        // While the session runs: the setup check's lists (the label
+        // refresh is a stand-in); else nothing.
+        test_support::GuestWrites w;
+        if (open) setup_check_writes(w);
+        EXPECT_TRUE(ticked.wrote(w)) << int(open);
         EXPECT_EQ(count(kRefreshSlot), open) << int(open);
         EXPECT_EQ(prints.size(), open + 1u);
     }
@@ -394,17 +518,28 @@ TEST_P(GuestRoomScreenTest, TheSettingsWhileTheSessionRuns) {
 TEST_P(GuestRoomScreenTest, TheRowsOfEightPlayers) {
     lobby(8);
     f.put32(kRoom + 0x56C, 1);
+    // Rows 6 and 7 at the pattern too: no drawing of theirs shows.
+    for (std::uint32_t r = 0; r < 8; ++r) fill_row(r);
+    const auto drawn = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4C8C80, kRoom, {}).eax, 8u) << "the player count";
     EXPECT_EQ(count(0x4EDB90), 6u) << "six rows at most";
-    EXPECT_EQ(f.u32(label(1) + 0x88), 0xFF3F474Au) << "the cursor's row is lit";
-    EXPECT_EQ(f.u32(label(0) + 0x88), 0xFFFFFFFFu);
+    // Six rows, states 0 (picture 16); the cursor's row is lit.
+    test_support::GuestWrites six;
+    for (std::uint32_t r = 0; r < 6; ++r) row_writes(six, r, r, 16, r == 1);
+    EXPECT_TRUE(drawn.wrote(six));
     // In the menu no row is lit.
     f.put8(kRoom + 0x570, 1);
+    for (std::uint32_t r = 0; r < 8; ++r) fill_row(r);
+    const auto menu = test_support::GuestDiff::writable(f.memory);
     f.run(0x4C8C80, kRoom, {});
-    EXPECT_EQ(f.u32(label(1) + 0x88), 0xFFFFFFFFu);
+    test_support::GuestWrites unlit;
+    for (std::uint32_t r = 0; r < 6; ++r) row_writes(unlit, r, r, 16, false);
+    EXPECT_TRUE(menu.wrote(unlit));
     f.calls.clear();
     lobby(-1);
+    const auto none = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4C8C80, kRoom, {}).eax, 0u) << "no lobby";
+    EXPECT_TRUE(none.wrote(test_support::GuestWrites())) << "no lobby: nothing";
     EXPECT_EQ(count(0x465250), 0u) << "no lobby: nothing";
 }
 
@@ -415,30 +550,47 @@ TEST_P(GuestRoomScreenTest, AMarkedPlayersRow) {
     for (const auto& [highlight, frame, colour, pulse] : std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, bool>>{
              {1, 0, 0xFFFFFFFF, true}, {0, 1, 0xFF3F474A, true}, {0x100, 1, 0xFF3F474A, true}}) {
         f.calls.clear();
+        fill_row(1);
+        const auto marked = test_support::GuestDiff::writable(f.memory);
         f.run(0x4C8880, kRoom, {1, highlight});
         EXPECT_EQ(configured(bar(1))[1], frame) << highlight;
-        EXPECT_EQ(f.u32(label(1) + 0x88), colour) << highlight;
+        // The highlight inverted for a ready player: lit when not selected.
+        test_support::GuestWrites w;
+        row_writes(w, 1, 1, 16, colour != 0xFFFFFFFF);
+        EXPECT_TRUE(marked.wrote(w)) << highlight;
         const auto c = f.calls_to(0x465770);
         ASSERT_EQ(c.size(), 1u);
         EXPECT_EQ(c[0].args[0], pulse ? 0x007F4040u : 0xFFFFFFFFu) << highlight;
     }
     // An unmarked player is white; without a lobby the bar pulses alone.
     f.calls.clear();
+    fill_row(0);
+    const auto plain = test_support::GuestDiff::writable(f.memory);
     f.run(0x4C8880, kRoom, {0, 1});
+    test_support::GuestWrites selected;
+    row_writes(selected, 0, 0, 16, true);
+    EXPECT_TRUE(plain.wrote(selected));
     EXPECT_EQ(f.calls_to(0x465770)[0].args[0], 0xFFFFFFFFu);
     EXPECT_EQ(configured(bar(0))[1], 1u);
-    // An empty entry of the player list: the bar alone.
+    // An empty entry of the player list: the label's colour and the bar
+    // alone.
     f.calls.clear();
     f.put32(kLobby + 0x18 + 4 * 2, 0);
+    fill_row(2);
+    const auto empty = test_support::GuestDiff::writable(f.memory);
     f.run(0x4C8880, kRoom, {2, 0});
+    EXPECT_TRUE(empty.wrote(test_support::GuestWrites().u32(label(2) + 0x88, 0xFFFFFFFF)));
     EXPECT_EQ(configured(bar(2)).size(), 11u);
     EXPECT_TRUE(configured(picture(2)).empty());
     EXPECT_EQ(count(0x4EDB90), 0u);
     lobby(-1);
     f.calls.clear();
     timer = 0;
+    fill_row(2);
+    const auto alone = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4C8880, kRoom, {2, 1});
     EXPECT_EQ(r.removed, 8u);
+    EXPECT_TRUE(alone.wrote(test_support::GuestWrites().u32(label(2) + 0x88, 0xFF3F474A))) << "selected, no player";
     EXPECT_EQ(f.calls_to(0x465770)[0].args[0], 0x80FF4040u);
     EXPECT_EQ(count(0x4EDB90), 0u) << "no player: the bar alone";
 }
@@ -448,8 +600,12 @@ TEST_P(GuestRoomScreenTest, StateIconsAndPictureSets) {
     for (const auto& [state, index] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
              {0, 16}, {1, 16}, {2, 15}, {3, 13}, {4, 13}, {5, 3}, {9, 3}}) {
         f.put32(player(0) + 0x08, state);
+        fill_row(0);
+        const auto icon = test_support::GuestDiff::writable(f.memory);
         f.run(0x4C8880, kRoom, {0, 0});
-        EXPECT_EQ(f.u32(kRoom + 0x15D4 + 0x28), 0x00070000u + index) << state;
+        test_support::GuestWrites w;
+        row_writes(w, 0, 0, index, false);
+        EXPECT_TRUE(icon.wrote(w)) << state;
     }
     for (const auto& [g, sheet, frame] : std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>>{
              {0, 0x440065, 4}, {14, 0x440065, 116}, {15, 0x4400CD, 4}, {29, 0x4400CD, 116}}) {
@@ -477,8 +633,19 @@ TEST_P(GuestRoomScreenTest, TheDisplayWaitsAndDraws) {
         f.calls.clear();
         ready = panel;
         f.put8(kRoom + 0xA8C, done);
+        for (std::uint32_t r = 0; r < 2; ++r) fill_row(r);
+        // The choice list's own display keeps its scrolling state in the
+        // list's record: that record is left out, all else is stated.
+        const auto shown = test_support::GuestDiff(
+            f.memory, test_support::without(test_support::GuestRanges::writable(f.memory), kRoom + 0x574, 1144));
         f.run(0x4C8D00, kRoom, {});
         EXPECT_EQ(count(kSlotBare) + count(0x4EDB90) > 0, draws);
+        // Drawn: the two players' rows, the cursor's (0) lit; the settings'
+        // labels, the title and the ready marks are stand-ins. Else nothing.
+        test_support::GuestWrites w;
+        if (draws)
+            for (std::uint32_t r = 0; r < 2; ++r) row_writes(w, r, r, 16, r == 0);
+        EXPECT_TRUE(shown.wrote(w)) << panel << " " << int(done);
     }
     EXPECT_EQ(count(kSlotBare), 1u) << "the name text's display";
     EXPECT_EQ(count(0x4EDB90), 2u + 7u) << "two rows' names and the seven setting labels";
@@ -513,7 +680,13 @@ TEST_P(GuestRoomScreenTest, LeaveSuspendAndDestroy) {
         f.calls.clear();
         f.put32(kRoom, kRoomTable);
         f.put32(kRoom + 0x1A84, kTextTable);
+        const auto destroyed = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4C8CE0, kRoom, {flags});
+        // The screen down to the base's class (the widget base's destructor
+        // is a stand-in), the title down to the placed widget's; the
+        // widgets' own destructors are stand-ins, so nothing else.
+        EXPECT_TRUE(destroyed.wrote(test_support::GuestWrites().u32(kRoom, 0x5CED04).u32(kRoom + 0x1A84, 0x5C1888)))
+            << flags;
         EXPECT_EQ(r.eax, kRoom);
         EXPECT_EQ(r.removed, 4u);
         EXPECT_EQ(count(0x5801A7), flags);

@@ -198,6 +198,30 @@ protected:
         f.put32(kGuestListener, kListenerVtable);
     }
     void clear() { opened.clear(), looked_up.clear(), order.clear(), prints.clear(), prompt = 0; }
+    // An open's bytes at other values, so each write shows: the list box's
+    // callback count, the window's input byte, dialog 70's byte.
+    void before_open() {
+        f.put32(kDialog + 0x4D0, 3);
+        f.put8(kDialog + 0x1C05, 0);
+        f.put8(kDialog + 0x1C10, 9);
+    }
+    // An open's difference but for the caption, which takes its style from
+    // a format whose constructor is a stand-in that leaves the guest stack's
+    // bytes in it (so the caption's fields are not the row's to know), and
+    // the text table the lookup's stand-in fills.
+    test_support::GuestDiff open_diff() const {
+        using test_support::without;
+        return test_support::GuestDiff(
+            f.memory, without(without(test_support::GuestRanges::writable(f.memory), kDialog + 0x4D4, 0x48C), kTexts, 0x10000));
+    }
+    // What an open writes there: the list box's callbacks cleared by the
+    // widget's open, the window's input byte set; dialog 70's byte cleared.
+    static test_support::GuestWrites open_writes(std::uint32_t key) {
+        test_support::GuestWrites w;
+        w.u32(kDialog + 0x4D0, 0).u8(kDialog + 0x1C05, 1);
+        if (key == 70) w.u8(kDialog + 0x1C10, 0);
+        return w;
+    }
 };
 
 // Key, role word, play mode, tick key, error code: the body text, the
@@ -244,13 +268,14 @@ TEST_P(LanNetDialogsSetsTest, EveryInitOpensItsWindowWithItsBodyAndPause) {
         f.put32(0x780258, t.mode);
         f.put32(0x98AB08, t.tick);
         f.put32(0x7D68CC, t.code);
-        f.put8(kDialog + 0x1C05, 0);
-        f.put8(kDialog + 0x1C10, 9);
+        before_open();
         const std::uint32_t index = t.key == 65 ? 0 : t.key - 69;
         const std::uint32_t address = std::vector<std::uint32_t>{0x4EB1E0, 0x4EB310, 0x4EB5E0, 0x4EB910, 0x4EBA10, 0x4EBD50}[index];
         const auto label = ::testing::Message() << "key " << t.key << " role " << t.role << " code " << std::hex << t.code;
+        const auto opening = open_diff();
         const auto r = f.run(address, kDialog, {});
         EXPECT_EQ(r.eax & 0xFF, 1u) << label;
+        EXPECT_TRUE(opening.wrote(open_writes(t.key))) << label;
         ASSERT_EQ(opened.size(), 9u) << label;
         EXPECT_EQ(body_text, t.body) << label;
         EXPECT_EQ(title_text, t.key == 65 ? "T827" : "T618") << label;
@@ -265,9 +290,6 @@ TEST_P(LanNetDialogsSetsTest, EveryInitOpensItsWindowWithItsBodyAndPause) {
             EXPECT_EQ(real(opened[6]), 90.0f + (t.key - 70)) << label;
         }
         EXPECT_EQ(str(prompt), "T528");
-        EXPECT_EQ(f.u8(kDialog + 0x1C05), 1u);
-        if (t.key == 70) { EXPECT_EQ(f.u8(kDialog + 0x1C10), 0u); }
-        if (t.key == 65) { EXPECT_EQ(f.u8(kDialog + 0x1C10), 9u); }
         const bool window_init = std::find(order.begin(), order.end(), "window init") != order.end();
         EXPECT_EQ(window_init, t.key != 65) << label;
         const bool paused = std::find(order.begin(), order.end(), "pause") != order.end();
@@ -289,7 +311,10 @@ TEST_P(LanNetDialogsSetsTest, DialogSeventyFormatsItsTextTwice) {
         put_str(text(c.args[0]), c.args[0] == 630 ? "lost %s" : "T");
         return text(c.args[0]);
     });
+    before_open();
+    const auto opening = open_diff();
     f.run(0x4EB310, kDialog, {});
+    EXPECT_TRUE(opening.wrote(open_writes(70)));
     ASSERT_EQ(prints.size(), 2u);
     EXPECT_EQ(prints[1].format, prints[1].buffer);
     EXPECT_EQ(prints[1].number, 0x5CEC74u);
@@ -301,7 +326,10 @@ TEST_P(LanNetDialogsSetsTest, DialogSeventyFormatsItsTextTwice) {
 TEST_P(LanNetDialogsSetsTest, DialogSeventyFourBoundsItsErrorText) {
     dialog();
     f.put32(0x7D68CC, 65536);
+    before_open();
+    const auto opening = open_diff();
     EXPECT_EQ(f.run(0x4EBD50, kDialog, {}).eax & 0xFF, 1u);
+    EXPECT_TRUE(opening.wrote(open_writes(74))) << "the text bounded on the stack, nothing past it";
     ASSERT_EQ(prints.size(), 1u);
     EXPECT_EQ(prints[0].number, 1u);
     EXPECT_EQ(str(prints[0].format), "E0 %d");
@@ -315,7 +343,10 @@ TEST_P(LanNetDialogsSetsTest, EmptyTextsStillOpenEveryDialog) {
     for (const std::uint32_t address : {0x4EB1E0u, 0x4EB310u, 0x4EB5E0u, 0x4EB910u, 0x4EBA10u, 0x4EBD50u}) {
         dialog();
         clear();
+        before_open();
+        const auto opening = open_diff();
         EXPECT_EQ(f.run(address, kDialog, {}).eax & 0xFF, 1u) << std::hex << address;
+        EXPECT_TRUE(opening.wrote(open_writes(address == 0x4EB310 ? 70 : 0))) << std::hex << address;
         EXPECT_EQ(body_text, "");
     }
 }
@@ -355,11 +386,26 @@ TEST_P(LanNetDialogsSetsTest, TheDeletingDestructorsStoreTheirVtableAndFreeOnBit
     f.stand_in(0x5801A7, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
     f.image32(kCaptionVtable, {0, kCaptionInit, 0, 0, kWindowSuspend});
     const std::uint32_t deleting[6] = {0x4EB2C0, 0x4EB3F0, 0x4EB710, 0x4EB9C0, 0x4EBB50, 0x4EBE40};
+    // The window's four text widgets (+0x48, +0x4D4, +0x960, +0xDEC).
+    const std::uint32_t texts[4] = {kWindow + 0x48, kWindow + 0x4D4, kWindow + 0x960, kWindow + 0xDEC};
     for (std::uint32_t i = 0; i < 6; ++i) {
         for (const std::uint32_t flags : {0u, 1u}) {
             dialog();
+            for (const std::uint32_t t : texts) f.put32(t, 0x5C18A0);
             f.calls.clear();
+            const auto destroyed = test_support::GuestDiff::writable(f.memory);
             const auto r = f.run(deleting[i], kDialog, {flags});
+            // The list box, its caption, the window and the window's text
+            // widgets each down their class tree: in the network set, whose
+            // widget base destructor is a stand-in, to the list box's, the
+            // placed widget's and the window's own classes; in the bulk set,
+            // which holds that destructor, to the widget base's class each.
+            const bool bulk = GetParam() == NetSet::bulk;
+            test_support::GuestWrites w;
+            w.u32(kDialog, bulk ? 0x5C18C8 : 0x5C1868).u32(kDialog + 0x4D4, bulk ? 0x5C18C8 : 0x5C1888);
+            w.u32(kWindow, bulk ? 0x5C18C8 : 0x5C1838);
+            for (const std::uint32_t t : texts) w.u32(t, bulk ? 0x5C18C8 : 0x5C1888);
+            EXPECT_TRUE(destroyed.wrote(w)) << kKeys[i] << " " << flags;
             EXPECT_EQ(r.eax, kDialog) << kKeys[i];
             EXPECT_EQ(r.removed, 4u);
             EXPECT_EQ(f.calls_to(0x5801A7).size(), flags) << kKeys[i];

@@ -11,7 +11,33 @@ namespace lan_race_players_tests {
 
 using namespace lan_session_fixture;
 
-class LanSessionPlayersTest : public LanSessionTest {};
+class LanSessionPlayersTest : public LanSessionTest {
+protected:
+    // Every byte of a player record from +0 up to `bytes` holding `fill`, so
+    // that each field a call stores shows, a zero among them.
+    void fill_player(u32 p, std::uint8_t fill, u32 bytes = 600) {
+        for (u32 i = 0; i < bytes; ++i) f.put8(p + i, fill);
+    }
+    // The bytes of `b` at `at` that differ from what the guest holds now
+    // (stated before the call): a write of the same value cannot show.
+    void differing(test_support::GuestWrites& w, u32 at, const std::vector<std::uint8_t>& b) const {
+        for (u32 i = 0; i < b.size(); ++i)
+            if (f.u8(at + i) != b[i]) w.u8(at + i, b[i]);
+    }
+    static std::vector<std::uint8_t> le(u32 v) { return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)}; }
+    // Player p's outgoing packet once one record is queued into it from
+    // empty: the head placeholder and the record, the length, the write
+    // position 2, the open record's offset 2, no closed record.
+    void packet_writes(test_support::GuestWrites& w, u32 p, const std::vector<std::uint8_t>& record) const {
+        std::vector<std::uint8_t> bytes = {0, 0};
+        bytes.insert(bytes.end(), record.begin(), record.end());
+        differing(w, p + kOutgoing + 20, bytes);
+        differing(w, p + kOutgoing + 8, le(static_cast<u32>(bytes.size())));
+        differing(w, p + kOutgoing + 16, le(2));
+        differing(w, p + kOpenRecord, le(2));
+        differing(w, p + kClosedCount, le(0));
+    }
+};
 
 // ---- State byte ------------------------------------------------------------------------
 
@@ -34,29 +60,34 @@ TEST_F(LanSessionPlayersTest, StateBytePackedAndUnpacked) {
         f.put32(p + 12, c.secondary);
         f.put32(p + 24, c.slots);
         for (u32 i = 0; i < 4; ++i) f.put8(p + 75 + 136 * i, i < c.flags.size() ? c.flags[i] : 0);
+        const auto packed = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4F4700, p, {}).eax, c.packed) << c.name;
+        EXPECT_TRUE(packed.wrote(test_support::GuestWrites())) << "packing writes nothing: " << c.name;
     }
     // 0x33 back: +12 becomes 0 (it was -1), both flags set.
     f.put32(p + 12, 0xFFFFFFFF);
     f.put32(p + 24, 2);
     f.put8(p + 75, 0);
     f.put8(p + 211, 0);
+    const auto unpacked = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4F4740, p, {0x33}).removed, 4u);
-    EXPECT_EQ(f.u32(p + 8), 3u);
-    EXPECT_EQ(f.u32(p + 12), 0u);
-    EXPECT_EQ(f.u8(p + 75), 1);
-    EXPECT_EQ(f.u8(p + 211), 1);
+    EXPECT_TRUE(unpacked.wrote(test_support::GuestWrites().u32(p + 8, 3).u32(p + 12, 0).u8(p + 75, 1).u8(p + 211, 1)));
     // Bits 5 and 6 clear: +12 stays; only the slots in use are written, at
     // most four.
     f.put32(p + 12, 2);
     f.put32(p + 24, 40);
-    f.put8(p + 75 + 136 * 4, 9);
+    const std::uint8_t flags_before[] = {0, 9, 9, 0, 9};
+    for (u32 i = 0; i < 5; ++i) f.put8(p + 75 + 136 * i, flags_before[i]);
+    const auto four = test_support::GuestDiff::writable(f.memory);
     f.run(0x4F4740, p, {0x94});
-    EXPECT_EQ(f.u32(p + 12), 2u);
-    EXPECT_EQ(f.u32(p + 8), 4u);
-    EXPECT_EQ(f.u8(p + 75), 1);
-    EXPECT_EQ(f.u8(p + 75 + 136 * 3), 1);
-    EXPECT_EQ(f.u8(p + 75 + 136 * 4), 9) << "no fifth slot";
+    // 0x94: state 4, the flags of slots 0 and 3 set, those of 1 and 2 clear;
+    // the fifth slot's flag (9) is no slot's.
+    EXPECT_TRUE(four.wrote(test_support::GuestWrites()
+                               .u32(p + 8, 4)
+                               .u8(p + 75, 1)
+                               .u8(p + 75 + 136, 0)
+                               .u8(p + 75 + 136 * 2, 0)
+                               .u8(p + 75 + 136 * 3, 1)));
 }
 
 TEST_F(LanSessionPlayersTest, MaySendAndCompare) {
@@ -72,14 +103,18 @@ TEST_F(LanSessionPlayersTest, MaySendAndCompare) {
         f.put32(p + 596, c.stamp);
         f.put32(p + 652, c.frames);
         f.put32(p + 2136, c.flag);
+        const auto asked = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4F4B90, p, {}).eax & 0xFF, c.al) << c.waiting << " " << c.stamp << " " << c.frames;
+        EXPECT_TRUE(asked.wrote(test_support::GuestWrites())) << "a question only";
     }
     const u32 a = f.bump(8);
     f.put32(a, player(0));
     f.put32(a + 4, player(1));
     f.memory.put16(player(0), 8);
     f.memory.put16(player(1), 4);
+    const auto compared = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4F4680, 0, {a, a + 4}).eax, 4u);
+    EXPECT_TRUE(compared.wrote(test_support::GuestWrites())) << "a comparison writes nothing";
     EXPECT_EQ(f.run(0x4F4680, 0, {a + 4, a}).eax, 0xFFFFFFFCu);
 }
 
@@ -106,6 +141,32 @@ protected:
         }
         return b;
     }
+    // The head of block `b` as the reader stores it in player record `p`:
+    // the slot count, the address record (but where a peer keeps its own),
+    // the per-player value and the secondary value's low byte; the reader
+    // past the head and the slots. The id goes through the sort's stand-in;
+    // a count the record already held cannot show.
+    void head_writes(test_support::GuestWrites& w, u32 p, const std::vector<std::uint8_t>& b, bool address = true,
+                     bool count = true) const {
+        if (count) w.u32(p + 24, b[2]);
+        if (address) w.bytes(p + 580, {b[3], b[4], b[5], b[6]}).bytes(p + 584, {b[7], b[8]});
+        w.bytes(p + 588, {b[9], b[10], b[11], b[12]}).u32(p + 592, b[13]).u32(p + 12, b[14]);
+        w.u32(reader + 12, 15 + 75 * u32{b[2]});
+    }
+    // Slot n of block `b` as the reader lays it into player record `p`: the
+    // two names cut at 16 and terminated, the flag as 0 or 1, the six
+    // bytes widened to words, the slot's +44 word cleared.
+    static void slot_writes(test_support::GuestWrites& w, u32 p, const std::vector<std::uint8_t>& b, u32 n) {
+        const u32 slot = p + 32 + 136 * n, from = 15 + 75 * n;
+        const auto field = [&](u32 at, u32 count) {
+            return std::vector<std::uint8_t>(b.begin() + from + at, b.begin() + from + at + count);
+        };
+        w.bytes(slot, field(0, 16)).u8(slot + 16, 0).bytes(slot + 24, field(16, 16));
+        w.u8(slot + 42, b[from + 32] != 0 ? 1 : 0).bytes(slot + 64, field(33, 12)).bytes(slot + 96, field(45, 8));
+        w.bytes(slot + 76, field(53, 16)).u8(slot + 92, 0);
+        for (u32 i = 0; i < 6; ++i) w.u32(slot + 104 + 4 * i, b[from + 69 + i]);
+        w.u32(slot + 44, 0);
+    }
     void place(const std::vector<std::uint8_t>& bytes, u32 held) {
         f.write(data, bytes);
         f.put32(reader, data);
@@ -117,43 +178,31 @@ protected:
 TEST_F(LanSessionStateBlockTest, ABlockIsReadIntoThePlayerRecord) {
     const u32 p = player(3);
     session(0x988DC8, {p});
-    f.put32(p + 76, 0x4444);
-    f.put32(p + 76 + 136, 0x4444);
+    fill_player(p, 0xCC);
     const auto bytes = block(2);
     place(bytes, static_cast<u32>(bytes.size()));
+    const auto read = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4F4950, p, {reader}).removed, 4u);
-    EXPECT_EQ(f.u16(p), 0x0108);
-    EXPECT_EQ(f.u32(p + 24), 2u);
-    EXPECT_EQ(f.u32(p + 580), 0x04030201u);
-    EXPECT_EQ(f.u16(p + 584), 0xA1EF);
-    EXPECT_EQ(f.u32(p + 588), 0x09090909u);
-    EXPECT_EQ(f.u32(p + 592), 5u);
+    // -1 arrives zero-extended (255); the flag as 0 or 1.
+    test_support::GuestWrites w;
+    w.u16(p, 0x0108);
+    head_writes(w, p, bytes);
+    for (u32 n = 0; n < 2; ++n) slot_writes(w, p, bytes, n);
+    EXPECT_TRUE(read.wrote(w));
     EXPECT_EQ(f.u32(p + 12), 255u) << "-1 arrives zero-extended";
-    EXPECT_EQ(f.u32(reader + 12), 15u + 150u);
-    for (u32 n = 0; n < 2; ++n) {
-        const u32 slot = p + 32 + 136 * n;
-        const u32 from = data + 15 + 75 * n;
-        EXPECT_EQ(f.read(slot, 16), f.read(from, 16));
-        EXPECT_EQ(f.u8(slot + 16), 0);
-        EXPECT_EQ(f.read(slot + 24, 16), f.read(from + 16, 16));
-        EXPECT_EQ(f.u8(slot + 42), n == 0 ? 1 : 0) << "the flag as 0 or 1";
-        EXPECT_EQ(f.read(slot + 64, 12), f.read(from + 33, 12));
-        EXPECT_EQ(f.read(slot + 96, 8), f.read(from + 45, 8));
-        EXPECT_EQ(f.read(slot + 76, 16), f.read(from + 53, 16));
-        EXPECT_EQ(f.u8(slot + 92), 0);
-        for (u32 i = 0; i < 6; ++i) EXPECT_EQ(f.u32(slot + 104 + 4 * i), f.u8(from + 69 + i));
-        EXPECT_EQ(f.u32(slot + 44), 0u);
-    }
     ASSERT_EQ(f.calls_to(0x4549F0).size(), 1u);
     EXPECT_EQ(f.calls_to(0x4549F0)[0].args[0], p);
     // No session: the slot table is left alone; no slot: nothing cleared.
     f.put32(kCurrent, 0);
-    f.put32(p + 76, 0x4444);
+    fill_player(p, 0xCC);
     const auto empty = block(0);
     place(empty, 15);
+    const auto none = test_support::GuestDiff::writable(f.memory);
     f.run(0x4F4950, p, {reader});
-    EXPECT_EQ(f.u32(p + 24), 0u);
-    EXPECT_EQ(f.u32(p + 76), 0x4444u);
+    test_support::GuestWrites head;
+    head.u16(p, 0x0108);
+    head_writes(head, p, empty);
+    EXPECT_TRUE(none.wrote(head));
     EXPECT_EQ(f.calls_to(0x4549F0).size(), 1u);
 }
 
@@ -196,19 +245,25 @@ TEST_F(LanSessionStateBlockTest, AJoinedGuestCannotChangeItsIdOrSlotsAndAPeerKee
                           {"its own id and slots", 0x08, 1, 1, false},
                           {"slots not yet counted", 0x08, 0, 2, false}};
     for (const Case& c : cases) {
+        fill_player(p, 0xCC);
+        f.memory.put16(p, 0x0108);
+        f.put32(p + 580, 0x0A000007);
+        f.memory.put16(p + 584, 41456);
         f.put32(p + 24, c.slots_before);
         std::vector<std::uint8_t> b = block(c.slots);
         b[0] = c.id_low;
         place(b, static_cast<u32>(b.size()));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         if (c.refused) {
             EXPECT_THROW(f.run(0x4F4950, p, {reader}), platform::MalformedDatagram) << c.name;
-            EXPECT_EQ(f.u32(p + 24), c.slots_before) << c.name;
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "nothing stored: " << c.name;
         } else {
             f.run(0x4F4950, p, {reader});
-            EXPECT_EQ(f.u32(p + 24), c.slots) << c.name;
-            EXPECT_EQ(f.u32(p + 580), 0x0A000007u) << "the peer's address stays: " << c.name;
-            EXPECT_EQ(f.u16(p + 584), 41456) << c.name;
-            EXPECT_EQ(f.u32(p + 588), 0x09090909u) << c.name;
+            // The id stands as it was; the peer's address stays.
+            test_support::GuestWrites w;
+            head_writes(w, p, b, false, c.slots_before != c.slots);
+            for (u32 n = 0; n < c.slots; ++n) slot_writes(w, p, b, n);
+            EXPECT_TRUE(diff.wrote(w)) << c.name;
         }
     }
 }
@@ -245,28 +300,38 @@ protected:
         f.put8(0x830374, 0x80);
         f.memory.put16(slot + 40, 0x105);
     }
+    // The slot's 136 bytes at `fill` but its slot id, so each field a call
+    // stores shows, a zero among them.
+    void fill_slot(std::uint8_t fill) {
+        for (u32 i = 0; i < 136; ++i) f.put8(slot + i, fill);
+        f.memory.put16(slot + 40, 0x105);
+    }
+    // The fill's writes with SetUp's profile and frontend flags: the name
+    // cut at 16, the identifier, the profile's values, the flags widened
+    // with their sign; the completion only where one is given.
+    test_support::GuestWrites fill_writes(const std::string& name, u32 id_low, u32 id_high, const float* completion,
+                                          float ratio) const {
+        test_support::GuestWrites w;
+        w.text(slot, name.substr(0, 16)).u32(slot + 24, id_low).u32(slot + 28, id_high).u32(slot + 32, 0);
+        w.u8(slot + 42, 0).u8(slot + 43, 0).text(slot + 76, "Profile");
+        if (completion != nullptr) w.f32(slot + 64, *completion);
+        w.f32(slot + 68, ratio).f32(slot + 72, 1.5f).f32(slot + 96, 2.5f);
+        w.u32(slot + 100, 14).u32(slot + 104, 12).u32(slot + 108, 13).u32(slot + 112, 11);
+        w.u32(slot + 116, 0xFFFFFFFF).u32(slot + 120, 1).u32(slot + 124, 0xFFFFFF80);
+        return w;
+    }
 };
 
 TEST_F(LanSessionSlotTest, TheFillTakesThisMachinesNamesAndProfile) {
     f.put32(kCurrent, 0x988DC8);
+    fill_slot(0xCC);
     f.put32(slot + 64, bits(9.0f));
     f.put32(0x659944, 1);
+    const auto filled = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x520840, slot, {2}).removed, 4u);
-    EXPECT_EQ(f.read(slot, 7), (std::vector<std::uint8_t>{'D', 'r', 'i', 'v', 'e', 'r', 0}));
-    EXPECT_EQ(f.read(slot + 76, 8), (std::vector<std::uint8_t>{'P', 'r', 'o', 'f', 'i', 'l', 'e', 0}));
-    EXPECT_EQ(f.u32(slot + 24), 0x105u) << "the slot id outside the game session";
-    EXPECT_EQ(f.u32(slot + 28), 0u);
-    EXPECT_EQ(real(f.u32(slot + 64)), 9.0f) << "left as it was outside LAN mode 2";
-    EXPECT_EQ(real(f.u32(slot + 68)), 75.0f);
-    EXPECT_EQ(real(f.u32(slot + 72)), 1.5f);
-    EXPECT_EQ(real(f.u32(slot + 96)), 2.5f);
-    EXPECT_EQ(f.u32(slot + 100), 14u);
-    EXPECT_EQ(f.u32(slot + 104), 12u);
-    EXPECT_EQ(f.u32(slot + 108), 13u);
-    EXPECT_EQ(f.u32(slot + 112), 11u);
-    EXPECT_EQ(f.u32(slot + 116), 0xFFFFFFFFu) << "0xFF is -1";
-    EXPECT_EQ(f.u32(slot + 120), 1u);
-    EXPECT_EQ(f.u32(slot + 124), 0xFFFFFF80u);
+    // The slot id outside the game session; +64 left as it was outside LAN
+    // mode 2; 3 / 4 of 100; 0xFF is -1.
+    EXPECT_TRUE(filled.wrote(fill_writes("Driver", 0x105, 0, nullptr, 75.0f)));
     // (The game state word the completion reads first is not mapped until
     // now: had the fill asked for the completion outside LAN mode 2, the
     // run would have failed.)
@@ -281,33 +346,35 @@ TEST_F(LanSessionSlotTest, TheFillTakesThisMachinesNamesAndProfile) {
     f.put32(0x98AB24, 0xA2);
     f.put32(0x659944, 2);
     f.put32(0x7C24E8, 0);
+    fill_slot(0xCC);
+    const auto session = test_support::GuestDiff::writable(f.memory);
     f.run(0x520840, slot, {0});
-    EXPECT_EQ(f.u32(slot + 24), 0xA1u);
-    EXPECT_EQ(f.u32(slot + 28), 0xA2u);
-    EXPECT_EQ(real(f.u32(slot + 64)), 0.75f);
-    EXPECT_EQ(f.u32(slot + 68), 0u);
+    const float completion = 0.75f;
+    EXPECT_TRUE(session.wrote(fill_writes("Driver", 0xA1, 0xA2, &completion, 0.0f)));
 }
 
 TEST_F(LanSessionSlotTest, NamesAreCutAtSixteenCharacters) {
     const std::string long_name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     for (std::size_t i = 0; i <= long_name.size(); ++i) f.put8(0x830C10 + static_cast<u32>(i), i < long_name.size() ? long_name[i] : 0);
-    f.put8(slot + 17, 0x5A);
+    fill_slot(0x5A);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x520840, slot, {0});
-    EXPECT_EQ(f.read(slot, 16), std::vector<std::uint8_t>(long_name.begin(), long_name.begin() + 16));
-    EXPECT_EQ(f.u8(slot + 16), 0);
-    EXPECT_EQ(f.u8(slot + 17), 0x5A) << "nothing past the name's 17 bytes";
+    // Nothing past the name's 17 bytes: +17 keeps its 0x5A.
+    EXPECT_TRUE(diff.wrote(fill_writes(long_name, 0x105, 0, nullptr, 75.0f)));
 }
 
 TEST_F(LanSessionSlotTest, TheResetKeepsTheProfilesValues) {
     for (u32 i = 0; i < 136; ++i) f.put8(slot + i, 0xAA);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x5207F0, slot, {});
-    EXPECT_EQ(f.u8(slot), 0);
-    for (u32 at : {24u, 28u, 32u, 36u, 44u, 52u, 104u, 116u, 120u, 124u}) EXPECT_EQ(f.u32(slot + at), 0u) << at;
-    EXPECT_EQ(f.u16(slot + 40), 0);
-    EXPECT_EQ(f.u32(slot + 56), 0xFFFFFFFFu);
-    EXPECT_EQ(f.u32(slot + 60), 0xFFFFFFFFu);
-    EXPECT_EQ(f.u8(slot + 128), 0);
-    for (u32 at : {64u, 68u, 72u, 76u, 96u, 100u, 108u, 112u}) EXPECT_EQ(f.u32(slot + at), 0xAAAAAAAAu) << at;
+    // +64 to +100, +108 and +112 keep the profile's values.
+    test_support::GuestWrites w;
+    w.u8(slot, 0);
+    for (u32 at : {24u, 28u, 32u, 36u}) w.u32(slot + at, 0);
+    w.u16(slot + 40, 0).u8(slot + 42, 0).u8(slot + 43, 0).u32(slot + 44, 0).u32(slot + 52, 0);
+    w.u32(slot + 56, 0xFFFFFFFF).u32(slot + 60, 0xFFFFFFFF).u8(slot + 128, 0).u32(slot + 104, 0);
+    for (u32 at : {116u, 120u, 124u}) w.u32(slot + at, 0);
+    EXPECT_TRUE(diff.wrote(w));
 }
 
 // ---- Race state records ---------------------------------------------------------------------
@@ -320,7 +387,7 @@ TEST_F(LanSessionPlayersTest, RaceStateRecordsGoToEveryConnectedOtherPlayer) {
     f.memory.put16(a, 8);
     f.memory.put16(gone, 12);
     f.memory.put16(b, 16);
-    f.put32(s + 148, 9);
+    f.put32(s + 148, 0x09090909);
     f.stand_in(0x4575B0, 0, [](TranslatedFixture&, const PcRaceCall& c) { return c.args[0] == 12 ? 0u : 1u; });
     f.stand_in(0x457600, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
         // A body of 60 bytes that names its destination.
@@ -328,7 +395,22 @@ TEST_F(LanSessionPlayersTest, RaceStateRecordsGoToEveryConnectedOtherPlayer) {
         return 60u;
     });
     const u32 frames = f.bump(144);
+    // The record each connected other player gets: type 23, the body the
+    // stand-in names it by, the byte sum of both; the session's +148
+    // cleared. The body is built on the stack.
+    test_support::GuestWrites w;
+    w.u32(s + 148, 0);
+    for (const u32 p : {a, b}) {
+        std::vector<std::uint8_t> record = {23};
+        for (u32 i = 0; i < 60; ++i) record.push_back(static_cast<std::uint8_t>(f.u16(p) + i));
+        u32 sum = 0;
+        for (const std::uint8_t x : record) sum += x;
+        record.push_back(static_cast<std::uint8_t>(sum));
+        packet_writes(w, p, record);
+    }
+    const auto sent = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4F5A60, 0, {frames, 144}).removed, 0u);
+    EXPECT_TRUE(sent.wrote(w));
     const std::vector<Queued> queued = this->queued();
     ASSERT_EQ(queued.size(), 2u);
     EXPECT_EQ(queued[0].player, a);
@@ -350,7 +432,10 @@ TEST_F(LanSessionPlayersTest, RaceStateRecordsGoToEveryConnectedOtherPlayer) {
     // No session, nothing.
     clear_queued();
     f.put32(kCurrent, 0);
+    f.put32(s + 148, 9);
+    const auto none = test_support::GuestDiff::writable(f.memory);
     f.run(0x4F5A60, 0, {frames, 144});
+    EXPECT_TRUE(none.wrote(test_support::GuestWrites())) << "no session";
     EXPECT_TRUE(this->queued().empty());
 }
 
@@ -375,6 +460,9 @@ protected:
     }
     void record(u32 k, u32 slot_id, std::int32_t value, bool flagged, std::int32_t contribution) {
         const u32 r = kRecords + 20 * k;
+        // The bytes between the fields hold a pattern, so a field written
+        // wider than it is shows.
+        for (u32 i = 0; i < 20; ++i) f.put8(r + i, 0xA5);
         f.memory.put16(r, static_cast<std::uint16_t>(slot_id));
         f.put32(r + 8, static_cast<u32>(value));
         f.put8(r + 12, flagged ? 1 : 0);
@@ -382,6 +470,16 @@ protected:
     }
     std::int32_t total(u32 p, u32 n) const { return static_cast<std::int32_t>(f.u32(p + 32 + 136 * n + 52)); }
     void store(u32 k, std::int32_t v, u32 own) { EXPECT_EQ(f.run(0x4F4FC0, 0, {k, static_cast<u32>(v), own}).removed, 0u); }
+    // A store whose whole difference is `w`.
+    void store(u32 k, std::int32_t v, u32 own, const test_support::GuestWrites& w, const char* what) {
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        store(k, v, own);
+        EXPECT_TRUE(diff.wrote(w)) << what;
+    }
+    static u32 value_at(u32 k) { return kRecords + 20 * k + 8; }
+    static u32 flag_at(u32 k) { return kRecords + 20 * k + 12; }
+    static u32 contribution_at(u32 k) { return kRecords + 20 * k + 16; }
+    static u32 total_at(u32 p, u32 n) { return p + 32 + 136 * n + 52; }
 };
 
 TEST_F(LanSessionTotalsTest, FlaggedRecordsMakeTheirSlotsTotals) {
@@ -389,38 +487,33 @@ TEST_F(LanSessionTotalsTest, FlaggedRecordsMakeTheirSlotsTotals) {
     record(0, 9, -1, false, 0);  // player 8, slot 1
     record(1, 9, 7, true, 7);
     f.put32(player(1) + 32 + 136 + 52, 7);
-    // m 0 into an unflagged record: stored, out of the totals.
-    store(0, 5, 0);
-    EXPECT_EQ(f.u32(kRecords + 8), 5u);
-    EXPECT_EQ(total(player(1), 1), 7);
+    using test_support::GuestWrites;
+    const u32 total = total_at(player(1), 1);
+    // m 0 into an unflagged record: stored, out of the totals (the
+    // recompute takes the flagged record's 7 back and adds it again).
+    store(0, 5, 0, GuestWrites().u32(value_at(0), 5), "m 0, unflagged");
     // The same value with m 1: flagged and added, 5 + 7.
-    store(0, 5, 1);
-    EXPECT_EQ(f.u8(kRecords + 12), 1);
-    EXPECT_EQ(total(player(1), 1), 12);
+    store(0, 5, 1, GuestWrites().u8(flag_at(0), 1).u32(contribution_at(0), 5).u32(total, 12), "m 1, the same value");
     // m 0 into a flagged record is ignored, whatever the value.
-    store(0, 50, 0);
-    EXPECT_EQ(f.u32(kRecords + 8), 5u);
-    store(0, 5, 0);
-    EXPECT_EQ(total(player(1), 1), 12);
+    store(0, 50, 0, GuestWrites(), "m 0, flagged, another value");
+    store(0, 5, 0, GuestWrites(), "m 0, flagged, the same value");
     // -1 takes the contribution back and adds nothing.
-    store(0, -1, 1);
-    EXPECT_EQ(f.u32(kRecords + 16), 0u);
-    EXPECT_EQ(total(player(1), 1), 7);
+    store(0, -1, 1, GuestWrites().u32(value_at(0), 0xFFFFFFFF).u32(contribution_at(0), 0).u32(total, 7), "-1");
     // With +100 set the record changes, no total does.
     f.put8(s + 100, 1);
-    store(0, 30, 1);
-    EXPECT_EQ(f.u32(kRecords + 8), 30u);
-    EXPECT_EQ(total(player(1), 1), 7);
+    store(0, 30, 1, GuestWrites().u32(value_at(0), 30), "+100 set");
 }
 
 TEST_F(LanSessionTotalsTest, RecordsOfNoPlayerAreLeftOutAndThePassesStopAtSix) {
     f.put32(s + 96, 9);
     for (u32 k = 0; k < 6; ++k) record(k, k == 2 ? 0x31 : 4, 0, k != 5, 0);
-    store(0, 3, 1);
-    store(2, 40, 1);  // no player 0x30: out of both passes
-    store(1, 2, 1);
+    using test_support::GuestWrites;
+    const u32 sum = total_at(player(0), 0);
+    store(0, 3, 1, GuestWrites().u32(value_at(0), 3).u32(contribution_at(0), 3).u32(sum, 3), "record 0");
+    // No player 0x30: out of both passes, its contribution not written.
+    store(2, 40, 1, GuestWrites().u32(value_at(2), 40), "record 2");
+    store(1, 2, 1, GuestWrites().u32(value_at(1), 2).u32(contribution_at(1), 2).u32(sum, 5), "record 1");
     EXPECT_EQ(total(player(0), 0), 5);
-    EXPECT_EQ(f.u32(kRecords + 20 * 2 + 16), 0u);
     EXPECT_EQ(f.calls_to(0x453E70).size(), 18u) << "six lookups a recompute, whatever the count says";
 }
 

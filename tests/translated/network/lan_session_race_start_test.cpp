@@ -20,6 +20,39 @@ protected:
         LanSessionTest::SetUp();
         session(s, {own, host}, own, host);
     }
+    // The bytes of `b` at `at` that differ from what the guest holds now
+    // (stated before the call): a write of the same value cannot show.
+    void differing(test_support::GuestWrites& w, u32 at, const std::vector<std::uint8_t>& b) const {
+        for (u32 i = 0; i < b.size(); ++i)
+            if (f.u8(at + i) != b[i]) w.u8(at + i, b[i]);
+    }
+    static std::vector<std::uint8_t> le(u32 v, u32 n = 4) {
+        std::vector<std::uint8_t> b;
+        for (u32 i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        return b;
+    }
+    // Player p's outgoing packet once `records` are queued into it from
+    // empty, each record's length below 256: the head placeholder, the
+    // records in order, each but the last closed with the code 0x20; the
+    // length, the write position 2, the open record's offset, the closed
+    // records' lengths and count. Stated as far as they differ from now.
+    void packet_writes(test_support::GuestWrites& w, u32 p, const std::vector<std::vector<std::uint8_t>>& records) const {
+        std::vector<std::uint8_t> bytes = {0, 0};
+        u32 open = 0;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            open = static_cast<u32>(bytes.size());
+            bytes.insert(bytes.end(), records[i].begin(), records[i].end());
+            if (i + 1 < records.size()) {
+                bytes[open] |= 0x20;
+                differing(w, p + kClosedLengths + 4 * static_cast<u32>(i), le(static_cast<u32>(records[i].size())));
+            }
+        }
+        differing(w, p + kOutgoing + 20, bytes);
+        differing(w, p + kOutgoing + 8, le(static_cast<u32>(bytes.size())));
+        differing(w, p + kOutgoing + 16, le(2));
+        differing(w, p + kOpenRecord, le(open));
+        differing(w, p + kClosedCount, le(static_cast<u32>(records.size()) - 1));
+    }
 };
 
 TEST_F(LanSessionRaceStartTest, ArmingAndTheFailedStart) {
@@ -43,8 +76,18 @@ TEST_F(LanSessionRaceStartTest, AskAndAnswerCarryTheirFields) {
     f.put32(kRace, 0x1234);
     f.put32(kTick, 0xA0B0C0D0);
     f.memory.put16(own + 72, 0x0104);
+    const std::vector<std::uint8_t> ask = {24, 2, 0x34, 0x12, 0, 0, 0xD0, 0xC0, 0xB0, 0xA0}, answer = {22, 0x34, 0x04};
+    // Each call's whole difference: its record queued to the host, nothing else.
+    test_support::GuestWrites asked;
+    packet_writes(asked, host, {ask});
+    const auto asking = test_support::GuestDiff::writable(f.memory);
     f.run(0x4F55D0, 0, {});
+    EXPECT_TRUE(asking.wrote(asked));
+    test_support::GuestWrites answered;
+    packet_writes(answered, host, {ask, answer});
+    const auto answering = test_support::GuestDiff::writable(f.memory);
     f.run(0x516550, 0, {});
+    EXPECT_TRUE(answering.wrote(answered));
     const std::vector<Queued> queued = this->queued();
     ASSERT_EQ(queued.size(), 2u);
     EXPECT_EQ(queued[0].player, host);
@@ -61,12 +104,20 @@ TEST_F(LanSessionRaceStartTest, TheHostEchoesAsksOfItsRaceInState7) {
     f.put32(pl, 5);
     f.put32(pl + 4, 0x77);
     const u32 guest = player(2);
+    const std::vector<std::uint8_t> echo = {24, 2, 5, 0, 0, 0, 0x77, 0, 0, 0, 0x45, 0x23};
     for (u32 state : {9u, 7u}) {
         f.put32(kState, state);
+        // In state 7 the echo queued to the asking guest; in state 9 nothing.
+        test_support::GuestWrites w;
+        if (state == 7) packet_writes(w, guest, {echo});
+        const auto heard = test_support::GuestDiff::writable(f.memory);
         f.run(0x4F53D0, 0, {pl, guest});
+        EXPECT_TRUE(heard.wrote(w)) << state;
     }
     f.put32(pl, 6);
+    const auto other = test_support::GuestDiff::writable(f.memory);
     f.run(0x4F53D0, 0, {pl, guest});
+    EXPECT_TRUE(other.wrote(test_support::GuestWrites())) << "an ask of another race";
     const std::vector<Queued> queued = this->queued();
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued[0].player, guest);
@@ -171,11 +222,59 @@ protected:
         f.registers.ebx = t;
         EXPECT_EQ(f.run(0x5162F0, 0, {writer}).removed, 0u) << "the caller removes the writer";
     }
+    // The builder's writes for type t whose payload comes out as `payload`
+    // (stated before the call, as far as they differ from now): the previous
+    // length saved; the record (type, sequence, payload) over the previous
+    // content, its length; when a byte of it differs or the length does,
+    // the sequence spent and written over, the changed flag left set, the
+    // position after the sequence and every other player's pending flag;
+    // else the flag cleared and the position at the end.
+    test_support::GuestWrites build_writes(u32 t, const std::vector<std::uint8_t>& payload) const {
+        const u32 ss = f.u32(kCurrent);
+        const u32 b = kBuffers + 0x530 * t, data = f.u32(b + 4), held = f.u32(b + 8), seq = f.u32(ss + 104 + 4 * t);
+        std::vector<std::uint8_t> record = {static_cast<std::uint8_t>(t)};
+        for (std::uint8_t x : le(seq)) record.push_back(x);
+        record.insert(record.end(), payload.begin(), payload.end());
+        const bool spent = f.read(data, static_cast<u32>(record.size())) != record || record.size() != held;
+        if (spent)
+            for (u32 i = 0; i < 4; ++i) record[1 + i] = static_cast<std::uint8_t>((seq + 1) >> (8 * i));
+        test_support::GuestWrites w;
+        differing(w, b + 20, le(held, 2));
+        differing(w, b + 22, {static_cast<std::uint8_t>(spent ? 1 : 0)});
+        differing(w, b + 8, le(static_cast<u32>(record.size())));
+        differing(w, b + 16, le(spent ? 5 : static_cast<u32>(record.size())));
+        differing(w, data, record);
+        if (spent) {
+            differing(w, ss + 104 + 4 * t, le(seq + 1));
+            const u32 count = f.u32(ss + 20);
+            for (u32 i = 0; i < count; ++i)
+                if (const u32 p = f.u32(ss + 24 + 4 * i); p != f.u32(ss + 88)) differing(w, p + 600 + t, {1});
+        }
+        return w;
+    }
+    // A build whose whole difference is the builder's for `payload` and
+    // `more` (the line-up table's).
+    void build(u32 t, u32 writer, const std::vector<std::uint8_t>& payload, const char* what,
+               const test_support::GuestWrites& more = {}) {
+        test_support::GuestWrites w = build_writes(t, payload);
+        for (const auto& [at, b] : more.entries()) w.bytes(at, b);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        build(t, writer);
+        EXPECT_TRUE(diff.wrote(w)) << what;
+    }
+    // Line-up entry i as the refill writes it for player record p (+26 and
+    // +27 not written).
+    void entry_writes(test_support::GuestWrites& w, u32 i, u32 p) const {
+        const u32 e = table + 32 * i;
+        w.u32(e, f.u16(p)).u32(e + 4, i).bytes(e + 8, f.read(p + 32, 16));
+        w.u8(e + 24, f.u8(p + 148)).u8(e + 25, f.u8(p + 152)).u32(e + 28, f.u32(p + 128));
+    }
 };
 
 TEST_F(LanSessionUpdatesTest, ASequenceIsSpentOnlyOnAChange) {
     f.put32(s + 104 + 4, 41);
-    build(1, 0x515EE0);
+    const std::vector<std::uint8_t> settings(40, 0);
+    build(1, 0x515EE0, settings, "the first build");
     EXPECT_EQ(sequence(1), 42u);
     EXPECT_EQ(f.u8(host + 601), 1);
     EXPECT_EQ(f.u8(own + 601), 0) << "not the own player";
@@ -184,13 +283,15 @@ TEST_F(LanSessionUpdatesTest, ASequenceIsSpentOnlyOnAChange) {
     EXPECT_EQ(content(1), want);
     // Built again alike: nothing spent, nobody marked.
     f.put8(host + 601, 0);
-    build(1, 0x515EE0);
+    build(1, 0x515EE0, settings, "built again alike");
     EXPECT_EQ(sequence(1), 42u);
     EXPECT_EQ(f.u8(host + 601), 0);
     // One changed byte of the same length: spent, also for a player in state 0.
     f.put32(host + 8, 0);
     f.put8(0x65A7A4 + 39, 9);
-    build(1, 0x515EE0);
+    std::vector<std::uint8_t> changed(settings);
+    changed[39] = 9;
+    build(1, 0x515EE0, changed, "one byte changed");
     EXPECT_EQ(sequence(1), 43u);
     EXPECT_EQ(f.u8(host + 601), 1);
     EXPECT_EQ(content(1)[1], 43);
@@ -198,26 +299,30 @@ TEST_F(LanSessionUpdatesTest, ASequenceIsSpentOnlyOnAChange) {
 }
 
 TEST_F(LanSessionUpdatesTest, WritersOfTypesZeroToThree) {
-    for (u32 i = 0; i < 20; ++i) f.put8(0x77FF90 + i, static_cast<std::uint8_t>(i + 1));
-    build(0, 0x515EC0);
+    std::vector<std::uint8_t> lobby_settings;
+    for (u32 i = 0; i < 20; ++i) {
+        f.put8(0x77FF90 + i, static_cast<std::uint8_t>(i + 1));
+        lobby_settings.push_back(static_cast<std::uint8_t>(i + 1));
+    }
+    build(0, 0x515EC0, {}, "type 0, another session");
     EXPECT_EQ(content(0).size(), 5u) << "another session: the type and sequence only";
-    build(3, 0x515F70);
+    build(3, 0x515F70, {}, "type 3, another session");
     EXPECT_EQ(content(3).size(), 5u);
     // The players of the list: the active ones with their state bytes.
     f.put32(host + 24, 1);
     f.put8(host + 75, 1);
     f.put32(host + 12, 0);
-    build(2, 0x515EF0);
+    build(2, 0x515EF0, {4, 0, 2 | 0x20, 8, 0, 3 | 0x10 | 0x20}, "type 2");
     EXPECT_EQ(content(2), (std::vector<std::uint8_t>{2, 1, 0, 0, 0, 4, 0, 2 | 0x20, 8, 0, 3 | 0x10 | 0x20}));
     // The game session: the settings and every slot's online id.
     session(kSession, {own, host}, own, host);
     f.put32(own + 24, 0);
     f.memory.put16(host + 72, 0x0109);
     f.put32(host + 88, 0xCAFE);
-    build(0, 0x515EC0);
+    build(0, 0x515EC0, lobby_settings, "type 0, the game session");
     EXPECT_EQ(content(0).size(), 25u);
     EXPECT_EQ(content(0)[5], 1);
-    build(3, 0x515F70);
+    build(3, 0x515F70, {0x09, 0x01, 0xFE, 0xCA, 0, 0}, "type 3, the game session");
     EXPECT_EQ(content(3), (std::vector<std::uint8_t>{3, 1, 0, 0, 0, 0x09, 0x01, 0xFE, 0xCA, 0, 0}));
 }
 
@@ -234,7 +339,32 @@ TEST_F(LanSessionUpdatesTest, TheLineUpKeepsItsTablePerRaceAndSixRecordsAPage) {
         f.put32(p + 148, 0x1F3);
         f.put32(p + 152, 0x2F4);
     }
-    build(4, 0x5162B0);
+    // The table at a pattern, so that each entry's field shows and the two
+    // bytes not written keep it.
+    for (u32 i = 0; i < 32 * 8; ++i) f.put8(table + i, 0xCC);
+    std::vector<std::uint8_t> line_up = {7, 0, 0, 0, 0x55, 0, 0, 0};
+    line_up.resize(8 + 40, 0);
+    line_up.push_back(6);
+    for (u32 i = 0; i < 6; ++i) {
+        line_up.push_back(static_cast<std::uint8_t>(i));
+        line_up.push_back(1);
+    }
+    line_up.push_back(2);
+    for (u32 i = 0; i < 2; ++i) {
+        const u32 p = i == 0 ? own : host;
+        for (std::uint8_t x : {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(f.u16(p)), std::uint8_t{0},
+                               std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{0xF3}, std::uint8_t{0xF4},
+                               static_cast<std::uint8_t>(f.u32(p + 128)), std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{0}})
+            line_up.push_back(x);
+        for (u32 k = 0; k < 16; ++k) line_up.push_back(static_cast<std::uint8_t>('a' + k));
+    }
+    // The table refilled for race 7: its race number, its count, its two
+    // entries.
+    test_support::GuestWrites refill;
+    refill.u32(0x850B30, 7).u32(0x850B34, 2);
+    entry_writes(refill, 0, own);
+    entry_writes(refill, 1, host);
+    build(4, 0x5162B0, line_up, "the line-up", refill);
     const std::vector<std::uint8_t> c = content(4);
     ASSERT_EQ(c.size(), 5u + 4 + 4 + 40 + 1 + 12 + 1 + 27 * 2);
     EXPECT_EQ(c[5], 7);
@@ -253,7 +383,7 @@ TEST_F(LanSessionUpdatesTest, TheLineUpKeepsItsTablePerRaceAndSixRecordsAPage) {
     // A player joining under the same race number changes nothing in the table.
     f.put32(s + 20, 3);
     f.put32(s + 32, player(2));
-    build(4, 0x5162B0);
+    build(4, 0x5162B0, line_up, "the line-up again, the table kept");
     EXPECT_EQ(f.u32(0x850B34), 2u);
     EXPECT_EQ(f.calls_to(0x580F92).size(), 2u);
 }
@@ -265,8 +395,27 @@ TEST_F(LanSessionUpdatesTest, TheLineUpTableTakesAtMostSixEntries) {
     f.put32(kRace, 2);
     f.put32(0x850B30, 0);
     const u32 beyond = table + 32 * 6;
+    for (u32 i = 0; i < 32 * 8; ++i) f.put8(table + i, 0xCC);
     f.put32(beyond, 0xBEEF);
-    build(4, 0x5162B0);
+    // Six entries of the eight players, the seventh's place left; page 0
+    // of no race record.
+    test_support::GuestWrites refill;
+    refill.u32(0x850B30, 2).u32(0x850B34, 6);
+    std::vector<std::uint8_t> line_up = {2, 0, 0, 0, 0, 0, 0, 0};
+    line_up.resize(8 + 40, 0);
+    line_up.push_back(0);
+    line_up.push_back(6);
+    for (u32 i = 0; i < 6; ++i) {
+        entry_writes(refill, i, players[i]);
+        for (std::uint8_t x : {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(f.u16(players[i])),
+                               static_cast<std::uint8_t>(f.u16(players[i]) >> 8), std::uint8_t{0}, std::uint8_t{0},
+                               f.u8(players[i] + 148), f.u8(players[i] + 152)})
+            line_up.push_back(x);
+        for (std::uint8_t x : le(f.u32(players[i] + 128))) line_up.push_back(x);
+        const auto name = f.read(players[i] + 32, 16);
+        line_up.insert(line_up.end(), name.begin(), name.end());
+    }
+    build(4, 0x5162B0, line_up, "eight players", refill);
     EXPECT_EQ(f.u32(0x850B34), 6u);
     EXPECT_EQ(f.u32(beyond), 0xBEEFu);
 }
@@ -274,7 +423,11 @@ TEST_F(LanSessionUpdatesTest, TheLineUpTableTakesAtMostSixEntries) {
 TEST_F(LanSessionUpdatesTest, AllReadyIsUpdateSixWithTheRaceNumbersLowByte) {
     f.put32(kRace, 0x1234);
     f.registers.ebx = 0x5A5A;
+    // Update 6 built as the builder builds it, and nothing else.
+    const test_support::GuestWrites w = build_writes(6, {0x34});
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x516440, 0, {});
+    EXPECT_TRUE(diff.wrote(w));
     EXPECT_EQ(content(6), (std::vector<std::uint8_t>{6, 1, 0, 0, 0, 0x34}));
     EXPECT_EQ(f.u8(host + 606), 1);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "support/guest_ranges.h"
@@ -113,6 +114,279 @@ protected:
             f.put32(p + 0x2A4, 1304);
         }
     }
+    // The bytes of `b` at `at` that differ from what the guest holds now
+    // (stated before the call): a write of the same value cannot show.
+    void differing(test_support::GuestWrites& w, std::uint32_t at, const Bytes& b) const {
+        for (std::uint32_t i = 0; i < b.size(); ++i)
+            if (f.u8(at + i) != b[i]) w.u8(at + i, b[i]);
+    }
+    static Bytes le(std::uint32_t v, std::uint32_t n = 4) {
+        Bytes b;
+        for (std::uint32_t i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        return b;
+    }
+    std::uint32_t session_word(std::uint32_t at) const { return f.u32(kSession + at); }
+    // Player p's outgoing packet after this frame's `records` (each below
+    // 256 bytes) were queued into it empty and the flush sent it: the head
+    // word, the records with every one but the last closed with the code
+    // 0x20, the trailer of the closed lengths last first; the open record's
+    // offset and the closed lengths stay; the length, the write position
+    // and the closed count are back at 0 (the reset is a stand-in that
+    // clears the first two).
+    void flushed(test_support::GuestWrites& w, std::uint32_t p, const std::vector<Bytes>& records) const {
+        Bytes bytes = {0, 0};
+        std::vector<std::uint32_t> closed;
+        std::uint32_t open = 0;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            open = static_cast<std::uint32_t>(bytes.size());
+            bytes.insert(bytes.end(), records[i].begin(), records[i].end());
+            if (i + 1 < records.size()) {
+                bytes[open] |= 0x20;
+                closed.push_back(static_cast<std::uint32_t>(records[i].size()));
+            }
+        }
+        for (std::size_t i = closed.size(); i-- > 0;) bytes.push_back(static_cast<std::uint8_t>(closed[i]));
+        const std::uint32_t head = bytes.size() < 3 ? 0 : static_cast<std::uint32_t>(bytes.size()) - 2;
+        bytes[0] = static_cast<std::uint8_t>(head), bytes[1] = static_cast<std::uint8_t>(head >> 8);
+        differing(w, p + 0x2AC, bytes);
+        differing(w, p + 0x7C4, le(open));
+        for (std::size_t i = 0; i < closed.size(); ++i) differing(w, p + 0x7C8 + 4 * static_cast<std::uint32_t>(i), le(closed[i]));
+    }
+    // The own player's state record as the state writer puts it after the
+    // type byte 25: id, no sub-player, the address (IPv4, port, second
+    // IPv4), the per-player value, the join substate's low byte.
+    Bytes state_record(std::uint32_t own, std::uint32_t substate) const {
+        EXPECT_EQ(f.u32(own + 0x18), 0u) << "the rows' own player has no sub-player";
+        Bytes b = {25, f.u8(own), f.u8(own + 1), 0};
+        for (const std::uint32_t at : {0x244u, 0x245u, 0x246u, 0x247u, 0x248u, 0x249u, 0x24Cu, 0x24Du, 0x24Eu, 0x24Fu})
+            b.push_back(f.u8(own + at));
+        b.push_back(f.u8(own + 0x250));
+        b.push_back(static_cast<std::uint8_t>(substate));
+        return b;
+    }
+    // A guest's full update of one tick, stated before the call: the
+    // frame counters (the session's, the update count, each listed player's
+    // three, the network frame counter); the own state pair tracked with the
+    // substate `substate` it has after its step; the host's silence counter;
+    // the guest status record (the own state byte, no race record) to the
+    // host, which zeroes the host's status counter; the state packet rebuilt
+    // and, when its length changed, queued to every other player; every
+    // player with records flushed, its flush counter 0. `early` are the
+    // records each player got before the status (the join confirmations).
+    test_support::GuestWrites guest_update(std::uint32_t substate,
+                                           const std::map<std::uint32_t, std::vector<Bytes>>& early = {}) const {
+        test_support::GuestWrites w;
+        // The walks keep to the session's ten slots, whatever the count says.
+        const std::uint32_t own = session_word(0x58), host = session_word(0x5C);
+        const std::uint32_t count = std::min<std::uint32_t>(session_word(0x14), 10);
+        std::map<std::uint32_t, std::vector<Bytes>> records = early;
+        const std::uint32_t state = f.u32(own + 8);
+        records[host].push_back({16, static_cast<std::uint8_t>((state & 15) | ((substate + 1) & 3) << 5)});
+        const Bytes packet = state_record(own, substate);
+        const bool changed = f.u32(0x63D938) != packet.size();
+        if (changed)
+            for (std::uint32_t i = 0; i < count; ++i)
+                if (const std::uint32_t p = session_word(0x18 + 4 * i); p != own) records[p].push_back(packet);
+        differing(w, 0x63D944, le(f.u32(0x63D938) & 0xFFFF, 2));
+        differing(w, 0x63D938, le(static_cast<std::uint32_t>(packet.size())));
+        differing(w, 0x63D940, le(static_cast<std::uint32_t>(packet.size())));
+        differing(w, f.u32(0x63D934), packet);
+        differing(w, kSession + 0x94, le(session_word(0x94) + 1));
+        differing(w, 0x850B18, le(f.u32(0x850B18) + 1));
+        differing(w, 0x830BE8, le(f.u32(0x830BE8) + 1));
+        if (state == session_word(0x9C) && substate == session_word(0xA0)) {
+            differing(w, kSession + 0x98, le(session_word(0x98) + 1));
+        } else {
+            differing(w, kSession + 0x9C, le(state));
+            differing(w, kSession + 0xA0, le(substate));
+            differing(w, kSession + 0x98, le(0));
+        }
+        differing(w, own + 0x0C, le(substate));
+        differing(w, host + 0x254, le(f.u32(host + 0x254) + 1));
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint32_t p = session_word(0x18 + 4 * i);
+            const bool sent = records.count(p) != 0;
+            differing(w, p + 0x288, le(f.u32(p + 0x288) + 1));
+            differing(w, p + 0x28C, le(sent ? 0 : f.u32(p + 0x28C) + 1));
+            differing(w, p + 0x290, le(p == host ? 0 : f.u32(p + 0x290) + 1));
+            if (sent) flushed(w, p, records.at(p));
+        }
+        return w;
+    }
+    // A player record's reset: the id, the join id, the state, the seats
+    // 0; its four entries reset (name, identity, id, flags, the two words
+    // after them 0, the online id and the next word -1, the last byte and
+    // the four flags 0); the address, port, silence, pending flags, asked
+    // ids, leave bytes 0; +624 and +636 -1; the four counters from +644 and
+    // +632 at 3,600; the packet's length and position, the open record,
+    // the closed count and the tail 0; the link state 2.
+    void reset_writes(test_support::GuestWrites& w, std::uint32_t p) const {
+        const Bytes zero(4, 0), minus(4, 0xFF);
+        differing(w, p, {0, 0});
+        for (const std::uint32_t at : {4u, 8u, 20u, 24u}) differing(w, p + at, zero);
+        for (std::uint32_t e = 0; e < 4; ++e) {
+            const std::uint32_t entry = p + 32 + 136 * e;
+            differing(w, entry, {0});
+            for (const std::uint32_t at : {24u, 28u, 32u, 36u, 44u, 52u, 104u, 116u, 120u, 124u}) differing(w, entry + at, zero);
+            differing(w, entry + 40, {0, 0, 0, 0});
+            differing(w, entry + 56, minus);
+            differing(w, entry + 60, minus);
+            differing(w, entry + 128, {0});
+        }
+        for (const std::uint32_t at : {580u, 584u, 588u, 596u, 600u, 612u, 616u, 628u, 640u, 672u, 680u, 1988u, 2024u, 2132u, 2136u})
+            differing(w, p + at, zero);
+        differing(w, p + 604, {0, 0, 0});
+        differing(w, p + 620, {0, 0, 0});
+        differing(w, p + 624, minus);
+        differing(w, p + 636, minus);
+        differing(w, p + 632, le(3600));
+        for (std::uint32_t i = 0; i < 4; ++i) differing(w, p + 644 + 4 * i, le(3600));
+        for (const std::uint32_t at : {576u, 2140u, 16u, 17u}) differing(w, p + at, {0});
+        differing(w, p + 12, le(2));
+    }
+    // A player's state byte with no sub-player: its state and its
+    // substate plus one in bits 5 and 6.
+    std::uint8_t state_byte(std::uint32_t p, std::uint32_t substate) const {
+        EXPECT_EQ(f.u32(p + 0x18), 0u) << "the rows' players have no sub-player";
+        return static_cast<std::uint8_t>((f.u32(p + 8) & 15) | ((substate + 1) & 3) << 5);
+    }
+    // A host's full update of one tick, stated before the call, for rows
+    // whose players stay: the counters, the own pair tracked (a host holds
+    // substate 0); host messages 0 to 3 rebuilt in their buffers (plain
+    // writers: a build spends a version only when its length changed, and
+    // then marks it pending for every other player); +0xA4 at -1 (mode bit
+    // 0 clear); each other player its silence tick, and if taking part message 2
+    // while the own pair changed within six frames or a pending one once
+    // its counter passed 7, a status record once it passed 10; the state
+    // packet; every player with records, or with a tail past seven frames,
+    // flushed. No forward slot is in use; a tail-only flush is the row's.
+    test_support::GuestWrites host_update() const { return host_update({}); }
+    // The same where the host frame refuses the players `refused` (each in
+    // state 7): each is removed, its record reset and the list closed up
+    // behind it; what the frame would have given it goes with the reset.
+    test_support::GuestWrites host_update(const std::vector<std::uint32_t>& refused) const {
+        test_support::GuestWrites w;
+        const std::uint32_t own = session_word(0x58);
+        const std::uint32_t count = std::min<std::uint32_t>(session_word(0x14), 10);
+        std::vector<std::uint32_t> players;
+        for (std::uint32_t i = 0; i < count; ++i) players.push_back(session_word(0x18 + 4 * i));
+        std::map<std::uint32_t, std::uint32_t> c288, c28c, c290;
+        for (const std::uint32_t p : players) c288[p] = f.u32(p + 0x288) + 1, c28c[p] = f.u32(p + 0x28C) + 1, c290[p] = f.u32(p + 0x290) + 1;
+        differing(w, own + 0x0C, le(0));
+        differing(w, kSession + 0x94, le(session_word(0x94) + 1));
+        differing(w, 0x850B18, le(f.u32(0x850B18) + 1));
+        differing(w, 0x830BE8, le(f.u32(0x830BE8) + 1));
+        const std::uint32_t state = f.u32(own + 8);
+        std::uint32_t still = 0;
+        if (state == session_word(0x9C) && session_word(0xA0) == 0) {
+            still = session_word(0x98) + 1;
+        } else {
+            differing(w, kSession + 0x9C, le(state));
+            differing(w, kSession + 0xA0, le(0));
+        }
+        differing(w, kSession + 0x98, le(still));
+        // The host messages.
+        std::map<std::uint32_t, Bytes> pending;
+        std::vector<Bytes> message(7);
+        std::uint32_t sum = 0;
+        for (std::uint32_t t = 0; t < 7; ++t) {
+            const std::uint32_t b = 0x63AFB0 + 1328 * t, seq = session_word(0x68 + 4 * t);
+            if (t > 3) {
+                // Not built this frame (no race number); none is pending in these rows.
+                sum += seq;
+                continue;
+            }
+            Bytes record = {static_cast<std::uint8_t>(t)};
+            for (const std::uint8_t x : le(seq)) record.push_back(x);
+            if (t == 1) {
+                const Bytes settings = f.read(0x65A7A4, 40);
+                record.insert(record.end(), settings.begin(), settings.end());
+            }
+            if (t == 2)
+                for (const std::uint32_t p : players)
+                    if (const std::uint32_t st = f.u32(p + 8); st != 0 && st != 7)
+                        record.insert(record.end(), {f.u8(p), f.u8(p + 1), state_byte(p, p == own ? 0 : f.u32(p + 0x0C))});
+            const std::uint32_t held = f.u32(b + 8);
+            const bool spent = record.size() != static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(held)));
+            if (spent) {
+                for (std::uint32_t i = 0; i < 4; ++i) record[1 + i] = static_cast<std::uint8_t>((seq + 1) >> (8 * i));
+                differing(w, kSession + 0x68 + 4 * t, le(seq + 1));
+                for (const std::uint32_t p : players)
+                    if (p != own) pending[p].resize(7), pending[p][t] = 1;
+            }
+            differing(w, b + 20, le(held, 2));
+            differing(w, b + 22, {0});
+            differing(w, b + 8, le(static_cast<std::uint32_t>(record.size())));
+            differing(w, b + 16, le(spent ? 5 : static_cast<std::uint32_t>(record.size())));
+            differing(w, f.u32(b + 4), record);
+            message[t] = record;
+            sum += spent ? seq + 1 : seq;
+        }
+        differing(w, kSession + 0xA4, le(0xFFFFFFFF));
+        // The removals: each refused player's slot closed up in turn, the
+        // pointers after it one down, the count one lower.
+        std::vector<std::uint32_t> list;
+        for (std::uint32_t i = 0; i < 10; ++i) list.push_back(session_word(0x18 + 4 * i));
+        std::uint32_t left = count;
+        const auto gone = [&](std::uint32_t p) { return std::find(refused.begin(), refused.end(), p) != refused.end(); };
+        for (const std::uint32_t p : refused) {
+            EXPECT_EQ(f.u32(p + 8), 7u) << "a refused player is gone";
+            const auto at = std::find(list.begin(), list.begin() + left, p);
+            std::copy(at + 1, list.begin() + left, at);
+            --left;
+            reset_writes(w, p);
+        }
+        differing(w, kSession + 0x14, le(left));
+        for (std::uint32_t i = 0; i < 10; ++i) differing(w, kSession + 0x18 + 4 * i, le(list[i]));
+        std::map<std::uint32_t, std::vector<Bytes>> records;
+        for (const std::uint32_t p : players) {
+            if (p == own || gone(p)) continue;
+            Bytes flags = f.read(p + 0x258, 7);
+            for (std::uint32_t t = 0; t < 7; ++t)
+                if (pending.count(p) != 0 && pending[p][t] != 0) flags[t] = 1;
+            const std::uint32_t st = f.u32(p + 8);
+            // A player still joining (state 0) takes its silence tick too:
+            // a join never finished times out as any other player does.
+            const std::uint32_t silence = f.u32(p + 0x254) + 1;
+            if (st != 7) differing(w, p + 0x254, le(silence));
+            if (st != 0 && st != 7) {
+                const bool r = f.u32(p + 0x2A0) != 0 || static_cast<std::int32_t>(silence) > static_cast<std::int32_t>(session_word(0x90)) ||
+                               (static_cast<std::int32_t>(c28c[p]) > 7 && f.u32(p + 0x858) != 0);
+                for (std::uint32_t t = 0; t < 7; ++t)
+                    if ((r && flags[t] != 0 && static_cast<std::int32_t>(c288[p]) > 7) || (t == 2 && static_cast<std::int32_t>(still) < 6)) {
+                        EXPECT_LT(t, 4u) << "a message these rows do not build";
+                        records[p].push_back(message[t]);
+                        flags[t] = 0;
+                        c288[p] = 0;
+                    }
+                if (r && static_cast<std::int32_t>(c290[p]) > 10) {
+                    Bytes status = {15};
+                    for (const std::uint8_t x : le(sum)) status.push_back(x);
+                    if (st == 1 || st == 2) status.insert(status.end(), {0xFF, 0xFF});
+                    records[p].push_back(status);
+                    c290[p] = 0;
+                }
+            }
+            differing(w, p + 0x258, flags);
+        }
+        const Bytes packet = state_record(own, 0);
+        if (f.u32(0x63D938) != packet.size())
+            for (const std::uint32_t p : players)
+                if (p != own && !gone(p)) records[p].push_back(packet);
+        differing(w, 0x63D944, le(f.u32(0x63D938) & 0xFFFF, 2));
+        differing(w, 0x63D938, le(static_cast<std::uint32_t>(packet.size())));
+        differing(w, 0x63D940, le(static_cast<std::uint32_t>(packet.size())));
+        differing(w, f.u32(0x63D934), packet);
+        for (const std::uint32_t p : players) {
+            if (gone(p)) continue;
+            const bool sent = records.count(p) != 0;
+            differing(w, p + 0x288, le(c288[p]));
+            differing(w, p + 0x28C, le(sent ? 0 : c28c[p]));
+            differing(w, p + 0x290, le(c290[p]));
+            if (sent) flushed(w, p, records.at(p));
+        }
+        return w;
+    }
 };
 
 struct GateCase {
@@ -155,7 +429,15 @@ TEST_F(LanUpdateTest, JoinConfirmationRecordsAtASumOfSeven) {
         f.put8(kPeer + 0x10, 1);
         f.put32(0x830C04, before);
         f.put32(kPeer + 0x2A0, 0);
+        // At a sum of seven the peer joining (+0x0C 1) and confirmed gets
+        // the record 19 with 1 first; the accumulator keeps the rest by 6.
+        std::map<std::uint32_t, std::vector<Bytes>> confirmed;
+        if (before + 1 > 6) confirmed[kPeer].push_back({19, 1});
+        test_support::GuestWrites w = guest_update(0, confirmed);
+        differing(w, 0x830C04, le(before + 1 > 6 ? (before + 1) % 6 : before + 1));
+        const auto frame = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x490940, kListener, {});
+        EXPECT_TRUE(frame.wrote(w)) << before;
         EXPECT_EQ(r.eax, f.u32(0x830BE8));
         if (before + 1 > 6) {
             EXPECT_EQ(f.u32(0x830C04), 1u) << "7 keeps 1";
@@ -170,7 +452,13 @@ TEST_F(LanUpdateTest, JoiningGuestWithoutLowerUnconfirmedPlayersSettles) {
     f.put32(kOwn + 0x0C, 1);
     f.put32(kSession + 0xA8, 100);
     f.memory.put16(kPeer, 4);  // lower, but the host record
+    // Settled (substate 0), the accumulator taking the tick; the countdown
+    // untouched.
+    test_support::GuestWrites w = guest_update(0);
+    differing(w, 0x830C04, le(1));
+    const auto frame = test_support::GuestDiff::writable(f.memory);
     f.run(0x490940, kListener, {});
+    EXPECT_TRUE(frame.wrote(w));
     EXPECT_EQ(f.u32(kOwn + 0x0C), 0u);
     EXPECT_EQ(f.u32(kSession + 0xA8), 100u) << "the countdown untouched";
 }
@@ -180,7 +468,13 @@ TEST_F(LanUpdateTest, RequiredIdsCountOfMinusOneWaits) {
         session(false);
         f.put32(kOwn + 0x0C, 2);
         f.put32(kSession + 0x54, listed);
+        // With no list the guest waits at 2; with an empty one it takes its
+        // turn: substate 1 and the countdown 720.
+        test_support::GuestWrites w = guest_update(listed == 0 ? 1 : 2);
+        if (listed == 0) differing(w, kSession + 0xA8, le(720));
+        const auto frame = test_support::GuestDiff::writable(f.memory);
         f.run(0x490940, kListener, {});
+        EXPECT_TRUE(frame.wrote(w)) << listed;
         EXPECT_EQ(f.u32(kOwn + 0x0C), listed == 0 ? 1u : 2u) << listed;
         if (listed == 0) {
             EXPECT_EQ(f.u32(kSession + 0xA8), 720u);
@@ -196,7 +490,10 @@ TEST_F(LanUpdateTest, CountersAndTheFrameCounter) {
     f.put32(kSession + 0x9C, 1);
     f.put32(kSession + 0xA0, 0);
     f.put32(kSession + 0x98, 100);
+    const test_support::GuestWrites w = host_update();
+    const auto frame = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x490940, kListener, {});
+    EXPECT_TRUE(frame.wrote(w));
     EXPECT_EQ(r.eax, 10u);
     EXPECT_EQ(f.u32(0x830BE8), 10u);
     EXPECT_EQ(f.u32(0x850B18), 1u);
@@ -241,7 +538,14 @@ TEST_F(LanUpdateTest, RequiredIdsWalkStopsAtTen) {
         f.put32(kOwn + 0x0C, 2);
         for (std::uint32_t r = 0; r < 10; ++r) f.memory.put16(kSession + 0x40 + 2 * r, 4);
         f.put32(kSession + 0x54, listed);
+        f.put32(kSession + 0xA8, 5);
+        // Every one of the ten listed ids (4, the host's) present: its turn,
+        // substate 1 and the countdown 720.
+        test_support::GuestWrites w = guest_update(1);
+        differing(w, kSession + 0xA8, le(720));
+        const auto frame = test_support::GuestDiff::writable(f.memory);
         f.run(0x490940, kListener, {});
+        EXPECT_TRUE(frame.wrote(w)) << listed;
         EXPECT_EQ(f.u32(kOwn + 0x0C), 1u) << listed << ": every one of the ten present";
         EXPECT_EQ(f.u32(kSession + 0xA8), 720u) << listed;
     }
@@ -270,7 +574,13 @@ TEST_F(LanUpdateTest, PlayerWalksStopAtTen) {
     }
     // The required-id words right after the slots hold no player.
     for (std::uint32_t r = 0; r < 10; ++r) f.memory.put16(kSession + 0x40 + 2 * r, 0xEEEE);
+    // Every one of the ten listed players counted and sent the state
+    // packet; the words after the slots taken for none.
+    test_support::GuestWrites w = guest_update(0);
+    differing(w, 0x830C04, le(1));
+    const auto frame = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x490940, kListener, {});
+    EXPECT_TRUE(frame.wrote(w));
     EXPECT_EQ(r.eax, f.u32(0x830BE8));
     // The own player and the host send and reset their own; the others are
     // only counted.
@@ -305,8 +615,15 @@ TEST_F(LanUpdateTest, AnnouncerKeepsToTenSlotsAndFourSubPlayers) {
 
 class LanUpdateHostTest : public LanUpdateTest {
 protected:
+    // Extra players a whole record (2,160 bytes) apart, so that a reset of
+    // one writes none of another's fields.
+    static constexpr std::uint32_t kExtras = 0x0B010000;
+    void SetUp() override {
+        LanUpdateTest::SetUp();
+        f.block(kExtras, 0x900 * 3);
+    }
     std::uint32_t extra(std::uint32_t i, std::uint32_t state) {
-        const std::uint32_t p = kScratch + 0x2800 + 0x300 * i;
+        const std::uint32_t p = kExtras + 0x900 * i;
         f.memory.put16(p, static_cast<std::uint16_t>(10 + i));
         f.put32(p + 8, state);
         f.put32(p + 0x298, 0x627C48);
@@ -326,7 +643,10 @@ TEST_F(LanUpdateHostTest, TwoRefusedNeighboursAreBothRemoved) {
     session(true);
     const std::uint32_t a = extra(0, 7), b = extra(1, 7), c = extra(2, 0);
     list({kOwn, a, b, c});
+    const test_support::GuestWrites w = host_update({a, b});
+    const auto frame = test_support::GuestDiff::writable(f.memory);
     f.run(0x490940, kListener, {});
+    EXPECT_TRUE(frame.wrote(w));
     EXPECT_EQ(f.u32(kSession + 0x14), 2u);
     EXPECT_EQ(f.u32(kSession + 0x18), kOwn);
     EXPECT_EQ(f.u32(kSession + 0x1C), c);
@@ -342,7 +662,10 @@ TEST_F(LanUpdateHostTest, ARefusedPlayerIsRemovedOnce) {
     session(true);
     const std::uint32_t a = extra(0, 7);
     list({kOwn, a});
+    const test_support::GuestWrites w = host_update({a});
+    const auto frame = test_support::GuestDiff::writable(f.memory);
     f.run(0x490940, kListener, {});
+    EXPECT_TRUE(frame.wrote(w));
     EXPECT_EQ(f.u32(kSession + 0x14), 1u);
     EXPECT_EQ(f.u32(kSession + 0x18), kOwn);
     EXPECT_EQ(f.u32(a + 12), 2u);
@@ -359,13 +682,19 @@ TEST_F(LanUpdateHostTest, TheStatePacketGoesOutOnlyWhenItChanged) {
         f.put32(kPeer + 0x2A0, 0);
         f.put32(kPeer + 0x858, 0);
         f.put32(0x63D938, 0);
+        const test_support::GuestWrites settling = host_update();
+        const auto settled = test_support::GuestDiff::writable(f.memory);
         f.run(0x490940, kListener, {});  // the packet as this state writes it
+        EXPECT_TRUE(settled.wrote(settling)) << longer;
         const std::uint32_t length = f.u32(0x63D938);
         ASSERT_GT(length, 0u);
         if (longer) f.put32(0x63D938, length + 1);
         sent.clear();
         f.put32(kPeer + 0x2A0, 0);
+        const test_support::GuestWrites w = host_update();
+        const auto frame = test_support::GuestDiff::writable(f.memory);
         f.run(0x490940, kListener, {});
+        EXPECT_TRUE(frame.wrote(w)) << longer;
         EXPECT_EQ(f.u8(0x63D946), 0u) << longer;
         EXPECT_EQ(!sent.empty(), longer) << longer << ": queued, then flushed in the same update";
     }
@@ -380,7 +709,20 @@ TEST_F(LanUpdateHostTest, ATailIsFlushedAtEightFramesNotSeven) {
         f.put32(kPeer + 0x2A0, 0);
         f.put32(kPeer + 0x858, 3);
         f.put32(kPeer + 0x28C, before);
+        f.put8(kPeer + 0x854, 0x5C);
+        f.write(kPeer + 0x7EC, {0xA1, 0xB2, 0xC3});
+        test_support::GuestWrites w = host_update();
+        if (before + 1 > 7) {
+            // The tail behind the head word: its tag and its three bytes;
+            // the head the send leaves is the whole length less 2 (4); the
+            // tail taken, the flush counter 0.
+            differing(w, kPeer + 0x2AC, {4, 0, 0x5C, 0xA1, 0xB2, 0xC3});
+            differing(w, kPeer + 0x858, le(0));
+            differing(w, kPeer + 0x28C, le(0));
+        }
+        const auto frame = test_support::GuestDiff::writable(f.memory);
         f.run(0x490940, kListener, {});
+        EXPECT_TRUE(frame.wrote(w)) << before;
         if (before + 1 > 7) {
             EXPECT_EQ(f.u32(kPeer + 0x28C), 0u) << "flushed at 8";
             EXPECT_EQ(f.u32(kPeer + 0x858), 0u);

@@ -12,6 +12,56 @@ namespace velora::test::net_screens_objects {
 namespace {
 
 constexpr std::uint32_t kObject = kScreensRecords;
+constexpr std::uint32_t kPanelBytes = 4784, kPanelVtable = 0x5C1838, kWidgetBaseVtable = 0x5C18C8;
+
+// Bytes no field of these records holds: never 0 and above every small
+// word and vtable byte a constructor stores.
+void fill_pattern(TranslatedFixture& f, std::uint32_t at, std::uint32_t bytes) {
+    for (std::uint32_t i = 0; i < bytes; ++i) f.put8(at + i, static_cast<std::uint8_t>(0x80 | (i * 0x1D)));
+}
+
+// The frontend widget base as the fixture's stand-in for 0x48F480 lays it:
+// its vtable (which the kind's replaces) and +12 to +51 cleared.
+void widget_base(test_support::GuestWrites& w, std::uint32_t at) {
+    w.bytes(at + 12, std::vector<std::uint8_t>(40, 0));
+}
+
+// A frontend panel built at `at`: the widget base under the panel's vtable,
+// kind 45 at +8 and the byte +0x12A5 cleared; its four text widgets are the
+// stand-ins', which write nothing.
+test_support::GuestWrites& panel(test_support::GuestWrites& w, std::uint32_t at) {
+    widget_base(w, at);
+    return w.u32(at, kPanelVtable).u32(at + 8, 45).u8(at + 0x12A5, 0);
+}
+// A menu list built empty at `at`: nothing selected, no items, the flag
+// byte +16 set, the game's row step at +28 and draw layer 12 at +40, the
+// other fields 0 (the bytes +22, +23 and +49 to +51 left).
+constexpr std::uint32_t kListRowStep = 0x5B018C;
+test_support::GuestWrites& menu_list(test_support::GuestWrites& w, std::uint32_t at, float row_step) {
+    return w.u32(at, 0xFFFFFFFF)
+        .u32(at + 4, 0)
+        .u32(at + 8, 0)
+        .u32(at + 12, 0)
+        .u8(at + 16, 1)
+        .bytes(at + 17, {0, 0, 0, 0, 0})
+        .u32(at + 24, 0)
+        .f32(at + 28, row_step)
+        .u32(at + 32, 0)
+        .u32(at + 36, 0)
+        .u32(at + 40, 12)
+        .u32(at + 44, 0)
+        .u8(at + 48, 0)
+        .u32(at + 52, 0)
+        .u32(at + 56, 0);
+}
+test_support::GuestWrites menu_list_built(std::uint32_t at, float row_step) {
+    test_support::GuestWrites w;
+    return menu_list(w, at, row_step);
+}
+test_support::GuestWrites panel_built(std::uint32_t at) {
+    test_support::GuestWrites w;
+    return panel(w, at);
+}
 
 // One array built or taken down by the guest's array routines.
 struct Array {
@@ -27,8 +77,8 @@ protected:
     std::vector<std::uint32_t> allocations;
     void SetUp() override {
         NetScreensTest::SetUp();
-        f.block(0x5B018C, 4);
-        putf(0x5B018C, 18.5f);
+        f.block(kListRowStep, 4);
+        putf(kListRowStep, 18.5f);
         f.stand_in(0x48F480, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
             seen.push_back({c.address, c.ecx, 0});
             x.put32(c.ecx, 0x5C18C8);
@@ -75,6 +125,7 @@ protected:
     }
     std::vector<Array> arrays;
     std::vector<std::uint32_t> array_states;
+    void fill_pattern(std::uint32_t at, std::uint32_t bytes) { net_screens_objects::fill_pattern(f, at, bytes); }
     std::vector<std::uint32_t> calls_of(std::uint32_t address) const {
         std::vector<std::uint32_t> v;
         for (const Seen& s : seen)
@@ -89,49 +140,58 @@ TEST_P(NetScreensObjectTest, PanelBuiltInZeroMemoryAndTakenDownInReverse) {
     // The text widget's destructor runs inside the bulk set, bound there:
     // its stand-in, which this case counts, is not reached.
     if (GetParam() == NetSet::bulk) GTEST_SKIP() << "0x48F4D0 is the bulk set's own";
+    // The record and the bytes past it filled with bytes no field holds, so
+    // each write shows and the bytes the constructor leaves (+52 to +72, the
+    // motion words from +4728) are seen left.
+    fill_pattern(kObject, kPanelBytes + 16);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x48C490, kObject, {});
     EXPECT_EQ(r.eax, kObject);
-    EXPECT_EQ(f.u32(kObject), 0x5C1838u);
-    EXPECT_EQ(f.u32(kObject + 8), 45u);
+    EXPECT_TRUE(diff.wrote(panel_built(kObject)));
     EXPECT_EQ(calls_of(0x48E590),
               (std::vector<std::uint32_t>{kObject + 72, kObject + 1236, kObject + 2400, kObject + 3564}));
-    for (std::uint32_t i = 52; i < 72; ++i) EXPECT_EQ(f.u8(kObject + i), 0u);
-    for (std::uint32_t i = 4728; i < 4784; ++i) EXPECT_EQ(f.u8(kObject + i), 0u);
     EXPECT_EQ(f.u32(kNetTib), kNetEndOfChain);  // the record unlinked
     seen.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x48C520, kObject, {});
     // Each text widget down to its base, last built first, then the panel's.
     EXPECT_EQ(calls_of(0x48F4D0), (std::vector<std::uint32_t>{kObject + 3564, kObject + 2400, kObject + 1236,
                                                                kObject + 72, kObject}));
-    EXPECT_EQ(f.u32(kObject), 0x5C18C8u);
+    // The panel's vtable stored again (as it held), then the base
+    // destructor's on each widget and on the panel: nothing freed, no other
+    // byte touched.
+    test_support::GuestWrites w;
+    for (const std::uint32_t at : {kObject, kObject + 72, kObject + 1236, kObject + 2400, kObject + 3564})
+        w.u32(at, kWidgetBaseVtable);
+    EXPECT_TRUE(diff.wrote(w));
     EXPECT_EQ(f.u32(kNetTib), kNetEndOfChain);
 }
 
 TEST_P(NetScreensObjectTest, MenuListStartsEmptyAndReleasesItsChain) {
     const std::uint32_t L = kObject;
-    for (std::uint32_t i = 0; i < 60; ++i) f.put8(L + i, 0xEE);
+    // The list and the bytes past it filled, so each field shows and the
+    // bytes it leaves (+22, +23, +49 to +51) and a write past +59 too.
+    for (std::uint32_t i = 0; i < 64; ++i) f.put8(L + i, 0xEE);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4ED950, L, {}).eax, L);
-    const std::vector<std::uint8_t> want = {
-        0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,     // selected, count, first, +12
-        1,    0,    0,    0,    0, 0, 0xEE, 0xEE,                       // flags
-        0,    0,    0,    0,    0, 0, 0x94, 0x41,                       // +24, the step 18.5
-        0,    0,    0,    0,    0, 0, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0,    // +32 to +47
-        0,    0xEE, 0xEE, 0xEE, 0, 0, 0, 0, 0, 0, 0, 0};               // +48 to +59
-    EXPECT_EQ(f.read(L, 60), want);
-    // Empty: only the first-item word written.
+    EXPECT_TRUE(diff.wrote(menu_list_built(L, fl(kListRowStep))));
+    // Empty: only the first-item word written, with the 0 it held.
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4EDAB0, L, {});
     EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     // Three items: released and freed in chain order, the count kept.
     const std::uint32_t items[3] = {kObject + 0x1000, kObject + 0x3000, kObject + 0x2000};
     f.put32(L + 4, 3);
     f.put32(L + 8, items[0]);
     f.put32(items[0] + 372, items[1]), f.put32(items[1] + 372, items[2]), f.put32(items[2] + 372, 0);
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4EDAB0, L, {});
     EXPECT_EQ(seen, (std::vector<Seen>{{0x4ED020, items[0], 0}, {0x5801A7, items[0], items[0]},
                                       {0x4ED020, items[1], 0}, {0x5801A7, items[1], items[1]},
                                       {0x4ED020, items[2], 0}, {0x5801A7, items[2], items[2]}}));
-    EXPECT_EQ(f.u32(L + 8), 0u);
-    EXPECT_EQ(f.u32(L + 4), 3u);
+    // The first-item word cleared; the count and the items' links kept.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(L + 8, 0)));
 }
 
 TEST_P(NetScreensObjectTest, MenuListReleaseRefusesALoopingChainBeforeFreeingAnything) {

@@ -54,7 +54,22 @@ protected:
         f.stand_in(kNetAlloc, 0, [](TranslatedFixture& x, const PcRaceCall& c) { return x.bump(c.args[0]); });
     }
     bool freed(std::uint32_t block) const { return std::find(frees.begin(), frees.end(), block) != frees.end(); }
-};
+
+    // The map's header after a growth into `heads`: `count` entries over
+    // `buckets` buckets and their threshold; the load kept.
+    static void grown_header(test_support::GuestWrites& w, std::uint32_t map, std::uint32_t count,
+                             std::uint32_t buckets, std::uint32_t threshold, std::uint32_t heads) {
+        w.u32(map, count).u32(map + 4, buckets).u32(map + 12, threshold).u32(map + 16, heads);
+    }
+    // A bucket array: each bucket's first node, 0 for an empty one.
+    static void bucket_array(test_support::GuestWrites& w, std::uint32_t heads, const std::vector<std::uint32_t>& first) {
+        for (std::uint32_t i = 0; i < first.size(); ++i) w.u32(heads + 4 * i, first[i]);
+    }
+    // A 12-byte map node: the value, the key, the next node of its bucket.
+    static void map_node(test_support::GuestWrites& w, std::uint32_t node, std::uint32_t value, std::uint32_t key,
+                         std::uint32_t next) {
+        w.u32(node, value).u32(node + 4, key).u32(node + 8, next);
+    }};
 
 // ---- Connection base -------------------------------------------------------------
 
@@ -284,8 +299,34 @@ TEST_P(ConnectionLayerTest, InsertFindAndResize) {
     // Equal low bits share a bucket: 0x10 and 0x14 in bucket 0 of 4.
     keys.push_back(keyed(1, 0x14));
     values.push_back(counted(1));
+    const std::uint32_t grow_key = cell(keys[3]), grow_value = cell(values[3]);
     // The fourth entry passes the threshold 3: 8 buckets (threshold 6) first.
-    EXPECT_EQ(f.run(0x55D010, m, {cell(keys[3]), cell(values[3])}).eax & 0xFF, 1u);
+    // The old entries, one to each of buckets 0 to 2, go to the same buckets
+    // of 8 in new nodes; the new key 0x14 goes to bucket 4. The new bucket
+    // array comes first from the heap, then the three re-inserted nodes in
+    // bucket order, then the fourth entry's: all filled first, so every word
+    // shows.
+    std::vector<std::uint32_t> old_nodes;
+    for (std::uint32_t b = 0; b < 3; ++b) old_nodes.push_back(bucket_head(m, b));
+    const std::uint32_t old_heads = f.u32(m + 16);
+    frees.clear();
+    const std::uint32_t grown_heads = f.heap_next, first_node = grown_heads + TranslatedFixture::block_size(32);
+    const auto new_node = [&](std::uint32_t j) { return first_node + j * TranslatedFixture::block_size(12); };
+    fill_block_to_come(grown_heads, TranslatedFixture::block_size(32) + 4 * TranslatedFixture::block_size(12));
+    test_support::GuestWrites grown;
+    grown_header(grown, m, 4, 8, 6, grown_heads);
+    bucket_array(grown, grown_heads, {new_node(0), new_node(1), new_node(2), 0, new_node(3), 0, 0, 0});
+    for (std::uint32_t j = 0; j < 4; ++j) map_node(grown, new_node(j), values[j], keys[j], 0);
+    // The old nodes freed as they held: each reference one gives back is
+    // one its new node took, so no object goes and no word is emptied (the
+    // old entries' counts as they were); the new entry's references taken
+    // once.
+    grown.u32(keys[3] + 4, 2).u32(values[3] + 4, 2);
+    diff = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x55D010, m, {grow_key, grow_value}).eax & 0xFF, 1u);
+    EXPECT_TRUE(diff.wrote(grown)) << "the growing insert";
+    old_nodes.push_back(old_heads);
+    EXPECT_EQ(frees, old_nodes);  // each old node as it goes, the old bucket array last
     EXPECT_EQ(f.u32(m), 4u);
     EXPECT_EQ(f.u32(m + 4), 8u);
     EXPECT_EQ(f.u32(m + 12), 6u);
@@ -298,7 +339,8 @@ TEST_P(ConnectionLayerTest, InsertFindAndResize) {
         EXPECT_EQ(refs(values[i]), 3u);
         f.put32(values[i] + 4, 2);
     }
-    // The old nodes and the old bucket array were freed.
+    // The old nodes and the old bucket array were freed (above), nothing
+    // since.
     EXPECT_EQ(frees.size(), 4u);
     // Found into an occupied output: the old reference is let go first.
     const std::uint32_t old = counted(1);
@@ -341,9 +383,30 @@ TEST_P(ConnectionLayerTest, ResizeReversesAChain) {
     // Three keys of bucket 0 of 4 that stay together in 8 buckets.
     const std::uint32_t a = keyed(1, 0x00), b = keyed(1, 0x08), c = keyed(1, 0x10);
     for (const std::uint32_t key : {a, b, c}) f.run(0x55D010, m, {cell(key), cell(counted(1))});
+    const std::uint32_t old_heads = f.u32(m + 16);
+    frees.clear();
     std::uint32_t node = bucket_head(m, 0);
     EXPECT_EQ(f.u32(f.u32(node + 4) + 0x20), 0x10u);  // newest first
+    const std::uint32_t old_c = node, old_b = f.u32(old_c + 8), old_a = f.u32(old_b + 8);
+    // The new bucket array, then a new node for each entry in the old
+    // chain's order, each at the head of bucket 0 of 8: the chain comes out
+    // reversed. Every block filled first, so every word shows.
+    const std::uint32_t heads = f.heap_next, first_node = heads + TranslatedFixture::block_size(32);
+    const auto new_node = [&](std::uint32_t j) { return first_node + j * TranslatedFixture::block_size(12); };
+    fill_block_to_come(heads, TranslatedFixture::block_size(32) + 3 * TranslatedFixture::block_size(12));
+    test_support::GuestWrites w;
+    // The count set to 0 and back to 3: as it was.
+    w.u32(m + 4, 8).u32(m + 12, 6).u32(m + 16, heads);
+    bucket_array(w, heads, {new_node(2), 0, 0, 0, 0, 0, 0, 0});
+    map_node(w, new_node(0), f.u32(old_c), c, 0);
+    map_node(w, new_node(1), f.u32(old_b), b, new_node(0));
+    map_node(w, new_node(2), f.u32(old_a), a, new_node(1));
+    // The old nodes freed as they held (each reference given back was
+    // taken again by the new node: no count changes).
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x55D0C0, m, {8});
+    EXPECT_TRUE(diff.wrote(w));
+    EXPECT_EQ(frees, (std::vector<std::uint32_t>{old_c, old_b, old_a, old_heads}));
     node = bucket_head(m, 0);
     std::vector<std::uint32_t> order;
     for (; node != 0; node = f.u32(node + 8)) order.push_back(f.u32(f.u32(node + 4) + 0x20));

@@ -32,6 +32,10 @@ constexpr std::uint32_t kDefaultNames[4] = {0x5C1D28, 0x5C1D10, 0x5C1CF8, 0x5C1C
 constexpr const char* kDefaultTexts[4] = {"alpha.example", "beta.example", "gamma.example", "delta.example"};
 
 constexpr std::uint32_t u(std::int32_t v) { return static_cast<std::uint32_t>(v); }
+// An address object holding no address; the test deleter's mark on what it
+// deletes; the servers' port of the configuration.
+constexpr std::uint32_t kNoAddress = 0xFF00FF00, kDeletedMark = 0xDDDD;
+constexpr std::uint16_t kServerPort = 3075;
 
 // A lookup task's script: the polls' answers in turn (the last repeats) and
 // the addresses it finds.
@@ -397,6 +401,21 @@ protected:
     std::uint32_t start() { return f.run(0x531300, client, {kConfigRecord}).eax & 0xFF; }
     void construct() { ASSERT_EQ(f.run(0x531060, client, {}).eax, client); }
     test_support::GuestWrites started(bool lookup, std::uint16_t port, const std::vector<std::uint32_t>& addresses);
+    std::uint32_t resolve_task(test_support::GuestWrites& w, std::uint32_t task, const std::string& name,
+                               std::uint32_t thread) const;
+    test_support::GuestWrites failed_run(const test_support::GuestDiff& diff, std::uint32_t heap,
+                                         std::uint32_t first_task, std::uint32_t thread,
+                                         const std::vector<std::string>& names, const std::vector<Lookup>& scripts) const;
+    // A timer record started at the counter, its second value 0.
+    void timer(test_support::GuestWrites& w, std::uint32_t at) const {
+        w.u32(at, static_cast<std::uint32_t>(sys.now)).u32(at + 4, static_cast<std::uint32_t>(sys.now >> 32));
+        w.u32(at + 8, 0).u32(at + 12, 0);
+    }
+    // An address record: the address word and the port (its last two bytes
+    // not written).
+    static void address_record(test_support::GuestWrites& w, std::uint32_t at, std::uint32_t address, std::uint16_t port) {
+        w.u32(at, address).u16(at + 4, port);
+    }
     std::uint32_t laid_ = 0;  // where started's blocks end
     // What went_online reads of the state before the call.
     struct Held {
@@ -638,15 +657,92 @@ test_support::GuestWrites ClientTest::started(bool lookup, std::uint16_t port,
     }
     laid_ = at;
     if (!lookup) return w;
-    const std::uint32_t task = at, worker = task + TranslatedFixture::block_size(56);
+    const std::uint32_t task = at;
+    resolve_task(w, task, guest_text(name), sys.next_thread);
+    return w.u32(client + 172, task).u32(client + 160, 1);
+}
+
+// A resolve task built at `task` and started on `name` with the time-out
+// the configuration gives, then its worker thread and the posted copy of
+// the name, as the heap hands them on: the timer at the counter, four
+// empty address objects, the worker busy on the thread `thread`. Returns
+// where the blocks end.
+std::uint32_t ClientTest::resolve_task(test_support::GuestWrites& w, std::uint32_t task, const std::string& name,
+                                       std::uint32_t thread) const {
+    const std::uint32_t worker = task + TranslatedFixture::block_size(56);
     const std::uint32_t input = worker + TranslatedFixture::block_size(24);
-    w.u32(client + 172, task).u32(task, kTaskVtable).u8(task + 4, 0).u32(task + 8, static_cast<std::uint32_t>(sys.now));
-    w.u32(task + 12, static_cast<std::uint32_t>(sys.now >> 32)).u32(task + 16, 0).u32(task + 20, 0);
+    w.u32(task, kTaskVtable).u8(task + 4, 0);
+    timer(w, task + 8);
     w.u32(task + 24, 1).u32(task + 28, worker).f32(task + 32, 4.0f).u32(task + 52, 0);
-    for (std::uint32_t i = 0; i < 4; ++i) w.u32(task + 36 + 4 * i, 0xFF00FF00);
+    for (std::uint32_t i = 0; i < 4; ++i) w.u32(task + 36 + 4 * i, kNoAddress);
     w.u32(worker, task).u32(worker + 4, input).u32(worker + 8, task).u32(worker + 12, worker);
-    w.u32(worker + 16, sys.next_thread).u8(worker + 20, 1).text(input, guest_text(name));
-    return w.u32(client + 160, 1);
+    w.u32(worker + 16, thread).u8(worker + 20, 1).text(input, name);
+    return input + TranslatedFixture::block_size(static_cast<std::uint32_t>(name.size()) + 1);
+}
+
+// What a service-update run that fails writes, over blocks to come filled
+// from `heap`: each name's resolve task ended by its script (its state, the
+// addresses found, the worker no longer busy) and deleted (the deleter's
+// mark), the first the start-up made, each later one built and started as
+// the run reaches its name; the server list given storage for the one
+// address found, each record the address and the server port; with a
+// server, its address request (answered: the address the server saw, done,
+// no resend) and its mapping test request (given up: no result, state 4
+// after six time-outs), both kept; the name index past the last name, no
+// task held, the status -3. The address request copies the reply's eight
+// bytes: the last two are the padding of the reader's record on the stack,
+// which no routine writes, taken as the run left them.
+test_support::GuestWrites ClientTest::failed_run(const test_support::GuestDiff& diff, std::uint32_t heap,
+                                                 std::uint32_t first_task, std::uint32_t thread,
+                                                 const std::vector<std::string>& names,
+                                                 const std::vector<Lookup>& scripts) const {
+    test_support::GuestWrites w;
+    std::uint32_t at = heap, list = 0;
+    std::vector<std::uint32_t> found;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::uint32_t task = first_task;
+        if (i > 0) {
+            task = at;
+            at = resolve_task(w, task, names[i], thread++);
+        }
+        const std::uint32_t state = scripts[i].polls.back();
+        // The first task's worker the start-up made; a later one's after it.
+        const std::uint32_t worker = i == 0 ? f.u32(task + 28) : task + TranslatedFixture::block_size(56);
+        w.u32(task + 24, state).u8(worker + 20, 0);
+        if (state == 0) {
+            const std::vector<std::uint32_t>& r = scripts[i].results;
+            for (std::uint32_t j = 0; j < r.size(); ++j) w.u32(task + 36 + 4 * j, r[j]);
+            w.u32(task + 52, static_cast<std::uint32_t>(r.size()));
+            EXPECT_LE(found.size() + r.size(), 1u) << "a failed run here finds one server at most";
+            for (const std::uint32_t a : r) {
+                list = at;
+                at += TranslatedFixture::block_size(8);
+                address_record(w, list, a, kServerPort);
+                found.push_back(a);
+            }
+        }
+        w.u32(task + 4, kDeletedMark);
+    }
+    if (!found.empty()) {
+        const std::uint32_t ask = at, probe = ask + TranslatedFixture::block_size(48);
+        w.u32(ask, kAddressVtable).u32(ask + 8, f.u32(client + 8));
+        address_record(w, ask + 12, found[0], kServerPort);
+        address_record(w, ask + 20, Server{}.seen, ScriptedServer{}.seen_port);
+        const std::map<std::uint32_t, std::uint8_t> changed = diff.changed();
+        for (const std::uint32_t pad : {ask + 26, ask + 27})
+            if (const auto v = changed.find(pad); v != changed.end()) w.u8(pad, v->second);
+        w.u8(ask + 28, 1).u8(ask + 29, 0);
+        timer(w, ask + 32);
+        w.u32(probe, kProbeVtable).u32(probe + 8, kSocketVtable).u32(probe + 12, kFail);
+        address_record(w, probe + 16, found[0], kServerPort);
+        address_record(w, probe + 24, kNoAddress, 0);
+        address_record(w, probe + 32, kNoAddress, 0);
+        w.u8(probe + 44, 0).u32(probe + 48, 4).u8(probe + 52, 6);
+        timer(w, probe + 56);
+        w.u32(client + 164, ask).u32(client + 168, probe);
+        w.u32(client + 176, list).u32(client + 180, 1).u32(client + 184, 1);
+    }
+    return w.u32(client + 160, u(-3)).u32(client + 172, 0).u32(client + 192, static_cast<std::uint32_t>(names.size()));
 }
 
 // Tiger of an address record's six wire bytes, its first four bytes as a
@@ -1104,6 +1200,11 @@ TEST_P(ClientTest, ServiceUpdate) {
         ASSERT_EQ(start(), 1u);
         full.clear();
         f.calls.clear();
+        // The blocks to come filled, so each word a failed run lays out
+        // shows; its whole difference is stated below.
+        fill_block_to_come(f.heap_next, 0x800);
+        const std::uint32_t heap = f.heap_next, first_task = f.u32(client + 172), thread = sys.next_thread;
+        const auto run = test_support::GuestDiff::writable(f.memory);
         update(c.calls);
         EXPECT_EQ(status(), c.status);
         ASSERT_EQ(f.u32(client + 184), c.resolved.size());
@@ -1135,6 +1236,7 @@ TEST_P(ClientTest, ServiceUpdate) {
             EXPECT_EQ(f.u32(client + 164), 0u);
             EXPECT_EQ(f.u32(client + 168), 0u);
         } else {
+            EXPECT_TRUE(run.wrote(failed_run(run, heap, first_task, thread, c.names, c.scripts)));
             const std::vector<FullLog> own = client_logs();
             for (const FullLog& l : own) EXPECT_EQ(l.site[3], 0x5EA6B8u);
             if (!own.empty()) {

@@ -427,8 +427,36 @@ protected:
         return {f.u32(kNetRegistryWord), registry, old, old != 0 ? f.u32(old + 4) : 0,
                 f.u32(platform::lan::kHashTable) == 0};
     }
+    // What a server's answers give the endpoint when a service update goes
+    // online: the address and port the server saw, the mapping result, and
+    // the server list the manager is handed (its copy laid out after the
+    // endpoint's local records).
+    struct Contact {
+        std::uint32_t seen;
+        std::uint16_t seen_port;
+        std::uint32_t result, servers;
+    };
     void went_online(test_support::GuestWrites& w, const test_support::GuestDiff& diff, const Held& before,
-                     const std::vector<std::uint32_t>& addresses, std::uint16_t port);
+                     const std::vector<std::uint32_t>& addresses, std::uint16_t port,
+                     const Contact* contact = nullptr);
+    std::uint32_t lookups_ended(test_support::GuestWrites& w, std::uint32_t heap, std::uint32_t first_task,
+                          std::uint32_t thread, const std::vector<std::string>& names,
+                          const std::vector<Lookup>& scripts, std::vector<std::uint32_t>& found,
+                          std::uint32_t& list) const;
+    void address_request(test_support::GuestWrites& w, const std::map<std::uint32_t, std::uint8_t>& changed,
+                         std::uint32_t ask, std::uint32_t server, std::uint32_t seen, std::uint16_t seen_port) const;
+    void mapping_request(test_support::GuestWrites& w, std::uint32_t probe, std::uint32_t server) const;
+    void answered_probe(test_support::GuestWrites& w, const std::map<std::uint32_t, std::uint8_t>& changed,
+                        std::uint32_t probe, std::uint32_t server, std::uint32_t seen, std::uint16_t seen_port,
+                        std::uint32_t result, std::uint8_t resends) const;
+    test_support::GuestWrites contact_run(const test_support::GuestDiff& diff, const Held& before, std::uint32_t heap,
+                                          std::uint32_t first_task, std::uint32_t thread, const std::string& name,
+                                          const Lookup& script, const Server& server, std::uint8_t resends);
+    static void taken_as_left(test_support::GuestWrites& w, const std::map<std::uint32_t, std::uint8_t>& changed,
+                              std::uint32_t at, std::uint32_t bytes) {
+        for (std::uint32_t a = at; a < at + bytes; ++a)
+            if (const auto v = changed.find(a); v != changed.end()) w.u8(a, v->second);
+    }
     std::uint32_t status() { return f.u32(client + 160); }
     test_support::GuestWrites shut_down();
     // The processing chain's own bytes, which its rows state: a manager's
@@ -680,25 +708,18 @@ std::uint32_t ClientTest::resolve_task(test_support::GuestWrites& w, std::uint32
     return input + TranslatedFixture::block_size(static_cast<std::uint32_t>(name.size()) + 1);
 }
 
-// What a service-update run that fails writes, over blocks to come filled
-// from `heap`: each name's resolve task ended by its script (its state, the
-// addresses found, the worker no longer busy) and deleted (the deleter's
-// mark), the first the start-up made, each later one built and started as
-// the run reaches its name; the server list given storage for the one
-// address found, each record the address and the server port; with a
-// server, its address request (answered: the address the server saw, done,
-// no resend) and its mapping test request (given up: no result, state 4
-// after six time-outs), both kept; the name index past the last name, no
-// task held, the status -3. The address request copies the reply's eight
-// bytes: the last two are the padding of the reader's record on the stack,
-// which no routine writes, taken as the run left them.
-test_support::GuestWrites ClientTest::failed_run(const test_support::GuestDiff& diff, std::uint32_t heap,
-                                                 std::uint32_t first_task, std::uint32_t thread,
-                                                 const std::vector<std::string>& names,
-                                                 const std::vector<Lookup>& scripts) const {
-    test_support::GuestWrites w;
-    std::uint32_t at = heap, list = 0;
-    std::vector<std::uint32_t> found;
+// The resolve tasks of a service-update run over blocks to come filled from
+// `heap`: each name's task ended by its script (its state, the addresses
+// found, the worker no longer busy) and deleted (the deleter's mark), the
+// first the start-up made, each later one built and started as the run
+// reaches its name; the server list given storage for the one address
+// found, its record the address and the server port. Returns where the
+// blocks end; `found` and `list` name the server list.
+std::uint32_t ClientTest::lookups_ended(test_support::GuestWrites& w, std::uint32_t heap, std::uint32_t first_task,
+                                  std::uint32_t thread, const std::vector<std::string>& names,
+                                  const std::vector<Lookup>& scripts, std::vector<std::uint32_t>& found,
+                                  std::uint32_t& list) const {
+    std::uint32_t at = heap;
     for (std::size_t i = 0; i < names.size(); ++i) {
         std::uint32_t task = first_task;
         if (i > 0) {
@@ -713,7 +734,7 @@ test_support::GuestWrites ClientTest::failed_run(const test_support::GuestDiff& 
             const std::vector<std::uint32_t>& r = scripts[i].results;
             for (std::uint32_t j = 0; j < r.size(); ++j) w.u32(task + 36 + 4 * j, r[j]);
             w.u32(task + 52, static_cast<std::uint32_t>(r.size()));
-            EXPECT_LE(found.size() + r.size(), 1u) << "a failed run here finds one server at most";
+            EXPECT_LE(found.size() + r.size(), 1u) << "a run stated here finds one server at most";
             for (const std::uint32_t a : r) {
                 list = at;
                 at += TranslatedFixture::block_size(8);
@@ -723,22 +744,102 @@ test_support::GuestWrites ClientTest::failed_run(const test_support::GuestDiff& 
         }
         w.u32(task + 4, kDeletedMark);
     }
+    return at;
+}
+
+// An address request to `server` over the client's socket, answered: the
+// address the server saw, done, no resend, its timer at the counter. It
+// copies the reply's eight bytes: the last two are the padding of the
+// reader's record on the stack, which no routine writes, taken as the run
+// left them.
+void ClientTest::address_request(test_support::GuestWrites& w, const std::map<std::uint32_t, std::uint8_t>& changed,
+                                 std::uint32_t ask, std::uint32_t server, std::uint32_t seen,
+                                 std::uint16_t seen_port) const {
+    w.u32(ask, kAddressVtable).u32(ask + 8, f.u32(client + 8));
+    address_record(w, ask + 12, server, kServerPort);
+    address_record(w, ask + 20, seen, seen_port);
+    taken_as_left(w, changed, ask + 26, 2);
+    w.u8(ask + 28, 1).u8(ask + 29, 0);
+    timer(w, ask + 32);
+}
+
+// A mapping test request to `server` given up: its socket made (no system
+// socket behind the stand-ins), no result, state 4 after six time-outs of
+// its first test, its timer at the counter.
+void ClientTest::mapping_request(test_support::GuestWrites& w, std::uint32_t probe, std::uint32_t server) const {
+    w.u32(probe, kProbeVtable).u32(probe + 8, kSocketVtable).u32(probe + 12, kFail);
+    address_record(w, probe + 16, server, kServerPort);
+    address_record(w, probe + 24, kNoAddress, 0);
+    address_record(w, probe + 32, kNoAddress, 0);
+    w.u8(probe + 44, 0).u32(probe + 48, 4).u8(probe + 52, 6);
+    timer(w, probe + 56);
+}
+
+// A mapping test request to `server` answered: its socket made, the second
+// record and the first of the first test's reply (each copied whole, the
+// last two bytes the padding of the reader's record on the stack, taken as
+// the run left them), the result, finished, state 4, the resends of its
+// last test, its timer at the counter.
+void ClientTest::answered_probe(test_support::GuestWrites& w, const std::map<std::uint32_t, std::uint8_t>& changed,
+                                std::uint32_t probe, std::uint32_t server, std::uint32_t seen,
+                                std::uint16_t seen_port, std::uint32_t result, std::uint8_t resends) const {
+    w.u32(probe, kProbeVtable).u32(probe + 8, kSocketVtable).u32(probe + 12, kFail);
+    address_record(w, probe + 16, server, kServerPort);
+    address_record(w, probe + 24, server, kServerPort + 1);
+    taken_as_left(w, changed, probe + 30, 2);
+    address_record(w, probe + 32, seen, seen_port);
+    taken_as_left(w, changed, probe + 38, 2);
+    w.u32(probe + 40, result).u8(probe + 44, 1).u32(probe + 48, 4).u8(probe + 52, resends);
+    timer(w, probe + 56);
+}
+
+// What a service-update run over one name and one server that answers
+// writes: the lookup; the address request and the mapping test request,
+// answered and deleted; then the start-up's going online (went_online)
+// from the blocks after them, with the server's answers for the endpoint
+// and the server list's copy for the manager; the server list kept, the
+// name index past the name, no task held.
+test_support::GuestWrites ClientTest::contact_run(const test_support::GuestDiff& diff, const Held& before,
+                                                  std::uint32_t heap, std::uint32_t first_task, std::uint32_t thread,
+                                                  const std::string& name, const Lookup& script, const Server& server,
+                                                  std::uint8_t resends) {
+    test_support::GuestWrites w;
+    std::vector<std::uint32_t> found;
+    std::uint32_t list = 0;
+    const std::uint32_t at = lookups_ended(w, heap, first_task, thread, {name}, {script}, found, list);
+    if (found.empty()) {
+        ADD_FAILURE() << "no server found";
+        return w;
+    }
+    const std::map<std::uint32_t, std::uint8_t> changed = diff.changed();
+    const std::uint32_t ask = at, probe = ask + TranslatedFixture::block_size(48);
+    const std::uint16_t seen_port = ScriptedServer{}.seen_port;
+    address_request(w, changed, ask, found[0], server.seen, seen_port);
+    answered_probe(w, changed, probe, found[0], server.seen, seen_port, server.tag, resends);
+    w.u32(ask + 4, kDeletedMark).u32(probe + 4, kDeletedMark);
+    laid_ = probe + TranslatedFixture::block_size(72);
+    const Contact contact{server.seen, seen_port, server.tag, 1};
+    std::vector<std::uint32_t> addresses;
+    for (std::uint32_t i = 0; i < f.u32(client + 36); ++i) addresses.push_back(f.u32(f.u32(client + 28) + 4 * i));
+    went_online(w, diff, before, addresses, f.u16(client + 6), &contact);
+    return w.u32(client + 172, 0).u32(client + 176, list).u32(client + 180, 1).u32(client + 184, 1).u32(client + 192, 1);
+}
+
+// What a service-update run that fails writes: the lookups; with a server,
+// its address request (answered) and its mapping test request (given up),
+// both kept; the name index past the last name, no task held, status -3.
+test_support::GuestWrites ClientTest::failed_run(const test_support::GuestDiff& diff, std::uint32_t heap,
+                                                 std::uint32_t first_task, std::uint32_t thread,
+                                                 const std::vector<std::string>& names,
+                                                 const std::vector<Lookup>& scripts) const {
+    test_support::GuestWrites w;
+    std::vector<std::uint32_t> found;
+    std::uint32_t list = 0;
+    const std::uint32_t at = lookups_ended(w, heap, first_task, thread, names, scripts, found, list);
     if (!found.empty()) {
         const std::uint32_t ask = at, probe = ask + TranslatedFixture::block_size(48);
-        w.u32(ask, kAddressVtable).u32(ask + 8, f.u32(client + 8));
-        address_record(w, ask + 12, found[0], kServerPort);
-        address_record(w, ask + 20, Server{}.seen, ScriptedServer{}.seen_port);
-        const std::map<std::uint32_t, std::uint8_t> changed = diff.changed();
-        for (const std::uint32_t pad : {ask + 26, ask + 27})
-            if (const auto v = changed.find(pad); v != changed.end()) w.u8(pad, v->second);
-        w.u8(ask + 28, 1).u8(ask + 29, 0);
-        timer(w, ask + 32);
-        w.u32(probe, kProbeVtable).u32(probe + 8, kSocketVtable).u32(probe + 12, kFail);
-        address_record(w, probe + 16, found[0], kServerPort);
-        address_record(w, probe + 24, kNoAddress, 0);
-        address_record(w, probe + 32, kNoAddress, 0);
-        w.u8(probe + 44, 0).u32(probe + 48, 4).u8(probe + 52, 6);
-        timer(w, probe + 56);
+        address_request(w, diff.changed(), ask, found[0], Server{}.seen, ScriptedServer{}.seen_port);
+        mapping_request(w, probe, found[0]);
         w.u32(client + 164, ask).u32(client + 168, probe);
         w.u32(client + 176, list).u32(client + 180, 1).u32(client + 184, 1);
     }
@@ -774,7 +875,7 @@ std::uint32_t digest_of(std::uint32_t address, std::uint16_t port) {
 // manager's from +8 to its own words and the blocks it takes before the
 // map's buckets, taken as the call left them.
 void ClientTest::went_online(test_support::GuestWrites& w, const test_support::GuestDiff& diff, const Held& before,
-                             const std::vector<std::uint32_t>& addresses, std::uint16_t port) {
+                             const std::vector<std::uint32_t>& addresses, std::uint16_t port, const Contact* contact) {
     const std::uint32_t n = static_cast<std::uint32_t>(addresses.size());
     const std::uint32_t socket = f.u32(client + 8), crypto = f.u32(client + 48);
     std::uint32_t at = laid_, room = 1;
@@ -784,11 +885,23 @@ void ClientTest::went_online(test_support::GuestWrites& w, const test_support::G
         if (room >= n) break;
     }
     const std::uint32_t endpoint = at, local = endpoint + TranslatedFixture::block_size(40);
-    const std::uint32_t manager = local + TranslatedFixture::block_size(8 * room);
+    std::uint32_t manager = local + TranslatedFixture::block_size(8 * room);
     w.u32(endpoint, 0x5EA9C4).u32(endpoint + 4, 3).u32(endpoint + 8, local).u32(endpoint + 12, room);
     w.u32(endpoint + 16, n);
-    w.u32(endpoint + 20, 0xFF00FF00).u16(endpoint + 24, 0).u32(endpoint + 28, digest_of(addresses[0], port));
-    w.u8(endpoint + 32, 1).u32(endpoint + 36, 1);
+    if (contact == nullptr) {
+        w.u32(endpoint + 20, 0xFF00FF00).u16(endpoint + 24, 0).u32(endpoint + 28, digest_of(addresses[0], port));
+        w.u8(endpoint + 32, 1).u32(endpoint + 36, 1);
+    } else {
+        // The public record the server saw, the id its digest; the copy of
+        // the server list handed to the manager destroyed after it (each
+        // record's address marked, its port left).
+        w.u32(endpoint + 20, contact->seen).u16(endpoint + 24, contact->seen_port);
+        w.u32(endpoint + 28, digest_of(contact->seen, contact->seen_port));
+        w.u8(endpoint + 32, 1).u32(endpoint + 36, contact->result);
+        for (std::uint32_t i = 0; i < contact->servers; ++i)
+            w.u32(manager + 8 * i, 0xDEADBEEF).u16(manager + 8 * i + 4, kServerPort);
+        manager += TranslatedFixture::block_size(8 * contact->servers);
+    }
     for (std::uint32_t i = 0; i < n; ++i) w.u32(local + 8 * i, addresses[i]).u16(local + 8 * i + 4, port);
     const std::uint32_t buckets = f.u32(manager + 460);
     w.u32(manager, 0x60B3C4).u32(manager + 4, socket).u32(manager + 432, client + 52).u32(manager + 436, crypto);
@@ -1322,8 +1435,17 @@ TEST_P(ClientTest, ServerContact) {
         construct();
         configure(true, {"one.example"}, {0x0100007F});
         ASSERT_EQ(start(), 1u);
+        // The blocks to come filled, so each word the run lays out shows.
+        fill_block_to_come(f.heap_next, 0x1000);
+        const std::uint32_t heap = f.heap_next, first_task = f.u32(client + 172), thread = sys.next_thread;
+        const Held before = held();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         update(40);
         ASSERT_EQ(status(), 2u);
+        // Result 1 comes in test 2 before any time-out; 2 and 3 in test 3,
+        // whose first send counts as its first time-out.
+        EXPECT_TRUE(diff.wrote(contact_run(diff, before, heap, first_task, thread, "one.example", {{0}, {A1}},
+                                           servers[A1], c.tag == 1 ? 0 : 1)));
         const std::uint32_t endpoint = f.u32(client + 44);
         EXPECT_EQ(f.u32(endpoint + 20), 0x0A0B0C0Du + c.tag);
         EXPECT_EQ(f.u32(endpoint + 0x24), c.tag);

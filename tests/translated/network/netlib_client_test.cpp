@@ -405,7 +405,8 @@ protected:
                                std::uint32_t thread) const;
     test_support::GuestWrites failed_run(const test_support::GuestDiff& diff, std::uint32_t heap,
                                          std::uint32_t first_task, std::uint32_t thread,
-                                         const std::vector<std::string>& names, const std::vector<Lookup>& scripts) const;
+                                         const std::vector<std::string>& names, const std::vector<Lookup>& scripts,
+                                         bool answers = true) const;
     // A timer record started at the counter, its second value 0.
     void timer(test_support::GuestWrites& w, std::uint32_t at) const {
         w.u32(at, static_cast<std::uint32_t>(sys.now)).u32(at + 4, static_cast<std::uint32_t>(sys.now >> 32));
@@ -445,6 +446,7 @@ protected:
                           std::uint32_t& list) const;
     void address_request(test_support::GuestWrites& w, const std::map<std::uint32_t, std::uint8_t>& changed,
                          std::uint32_t ask, std::uint32_t server, std::uint32_t seen, std::uint16_t seen_port) const;
+    void unanswered_request(test_support::GuestWrites& w, std::uint32_t ask, std::uint32_t server) const;
     void mapping_request(test_support::GuestWrites& w, std::uint32_t probe, std::uint32_t server) const;
     void answered_probe(test_support::GuestWrites& w, const std::map<std::uint32_t, std::uint8_t>& changed,
                         std::uint32_t probe, std::uint32_t server, std::uint32_t seen, std::uint16_t seen_port,
@@ -763,6 +765,17 @@ void ClientTest::address_request(test_support::GuestWrites& w, const std::map<st
     timer(w, ask + 32);
 }
 
+// An address request to `server` given up: no reply taken (the empty
+// record), not done, five time-outs counted (its six sends), its timer at
+// the counter.
+void ClientTest::unanswered_request(test_support::GuestWrites& w, std::uint32_t ask, std::uint32_t server) const {
+    w.u32(ask, kAddressVtable).u32(ask + 8, f.u32(client + 8));
+    address_record(w, ask + 12, server, kServerPort);
+    address_record(w, ask + 20, kNoAddress, 0);
+    w.u8(ask + 28, 0).u8(ask + 29, 5);
+    timer(w, ask + 32);
+}
+
 // A mapping test request to `server` given up: its socket made (no system
 // socket behind the stand-ins), no result, state 4 after six time-outs of
 // its first test, its timer at the counter.
@@ -826,19 +839,22 @@ test_support::GuestWrites ClientTest::contact_run(const test_support::GuestDiff&
 }
 
 // What a service-update run that fails writes: the lookups; with a server,
-// its address request (answered) and its mapping test request (given up),
-// both kept; the name index past the last name, no task held, status -3.
+// its address request (answered, or given up when the server `answers`
+// nothing) and its mapping test request (given up), both kept; the name index past the last name, no task held, status -3.
 test_support::GuestWrites ClientTest::failed_run(const test_support::GuestDiff& diff, std::uint32_t heap,
                                                  std::uint32_t first_task, std::uint32_t thread,
                                                  const std::vector<std::string>& names,
-                                                 const std::vector<Lookup>& scripts) const {
+                                                 const std::vector<Lookup>& scripts, bool answers) const {
     test_support::GuestWrites w;
     std::vector<std::uint32_t> found;
     std::uint32_t list = 0;
     const std::uint32_t at = lookups_ended(w, heap, first_task, thread, names, scripts, found, list);
     if (!found.empty()) {
         const std::uint32_t ask = at, probe = ask + TranslatedFixture::block_size(48);
-        address_request(w, diff.changed(), ask, found[0], Server{}.seen, ScriptedServer{}.seen_port);
+        if (answers)
+            address_request(w, diff.changed(), ask, found[0], Server{}.seen, ScriptedServer{}.seen_port);
+        else
+            unanswered_request(w, ask, found[0]);
         mapping_request(w, probe, found[0]);
         w.u32(client + 164, ask).u32(client + 168, probe);
         w.u32(client + 176, list).u32(client + 180, 1).u32(client + 184, 1);
@@ -1458,8 +1474,12 @@ TEST_P(ClientTest, ServerContact) {
     configure(true, {"one.example"}, {0x0100007F});
     ASSERT_EQ(start(), 1u);
     sockets.sent.clear();
+    fill_block_to_come(f.heap_next, 0x800);
+    const std::uint32_t heap = f.heap_next, first_task = f.u32(client + 172), thread = sys.next_thread;
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     update(40);
     EXPECT_EQ(status(), u(-3));
+    EXPECT_TRUE(diff.wrote(failed_run(diff, heap, first_task, thread, {"one.example"}, {{{0}, {A1}}}, false)));
     std::uint32_t queries = 0, first_stage = 0;
     for (const auto& d : sockets.sent) {
         EXPECT_EQ(d.address, A1);

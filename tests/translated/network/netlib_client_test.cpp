@@ -435,7 +435,7 @@ protected:
     struct Contact {
         std::uint32_t seen;
         std::uint16_t seen_port;
-        std::uint32_t result, servers;
+        std::uint32_t result, servers, capacity;
     };
     void went_online(test_support::GuestWrites& w, const test_support::GuestDiff& diff, const Held& before,
                      const std::vector<std::uint32_t>& addresses, std::uint16_t port,
@@ -443,7 +443,7 @@ protected:
     std::uint32_t lookups_ended(test_support::GuestWrites& w, std::uint32_t heap, std::uint32_t first_task,
                           std::uint32_t thread, const std::vector<std::string>& names,
                           const std::vector<Lookup>& scripts, std::vector<std::uint32_t>& found,
-                          std::uint32_t& list) const;
+                          std::uint32_t& list, std::uint32_t& capacity) const;
     void address_request(test_support::GuestWrites& w, const std::map<std::uint32_t, std::uint8_t>& changed,
                          std::uint32_t ask, std::uint32_t server, std::uint32_t seen, std::uint16_t seen_port) const;
     void unanswered_request(test_support::GuestWrites& w, std::uint32_t ask, std::uint32_t server) const;
@@ -451,9 +451,9 @@ protected:
     void answered_probe(test_support::GuestWrites& w, const std::map<std::uint32_t, std::uint8_t>& changed,
                         std::uint32_t probe, std::uint32_t server, std::uint32_t seen, std::uint16_t seen_port,
                         std::uint32_t result, std::uint8_t resends) const;
-    test_support::GuestWrites contact_run(const test_support::GuestDiff& diff, const Held& before, std::uint32_t heap,
-                                          std::uint32_t first_task, std::uint32_t thread, const std::string& name,
-                                          const Lookup& script, const Server& server, std::uint8_t resends);
+    test_support::GuestWrites online_run(const test_support::GuestDiff& diff, const Held& before, std::uint32_t heap,
+                                         std::uint32_t first_task, std::uint32_t thread,
+                                         const std::vector<std::string>& names, const std::vector<Lookup>& scripts);
     static void taken_as_left(test_support::GuestWrites& w, const std::map<std::uint32_t, std::uint8_t>& changed,
                               std::uint32_t at, std::uint32_t bytes) {
         for (std::uint32_t a = at; a < at + bytes; ++a)
@@ -714,13 +714,13 @@ std::uint32_t ClientTest::resolve_task(test_support::GuestWrites& w, std::uint32
 // `heap`: each name's task ended by its script (its state, the addresses
 // found, the worker no longer busy) and deleted (the deleter's mark), the
 // first the start-up made, each later one built and started as the run
-// reaches its name; the server list given storage for the one address
-// found, its record the address and the server port. Returns where the
-// blocks end; `found` and `list` name the server list.
+// reaches its name; the addresses found appended to the server list, each
+// record the address and the server port. Returns where the blocks end;
+// `found`, `list` and `capacity` name the server list.
 std::uint32_t ClientTest::lookups_ended(test_support::GuestWrites& w, std::uint32_t heap, std::uint32_t first_task,
                                   std::uint32_t thread, const std::vector<std::string>& names,
                                   const std::vector<Lookup>& scripts, std::vector<std::uint32_t>& found,
-                                  std::uint32_t& list) const {
+                                  std::uint32_t& list, std::uint32_t& capacity) const {
     std::uint32_t at = heap;
     for (std::size_t i = 0; i < names.size(); ++i) {
         std::uint32_t task = first_task;
@@ -736,11 +736,22 @@ std::uint32_t ClientTest::lookups_ended(test_support::GuestWrites& w, std::uint3
             const std::vector<std::uint32_t>& r = scripts[i].results;
             for (std::uint32_t j = 0; j < r.size(); ++j) w.u32(task + 36 + 4 * j, r[j]);
             w.u32(task + 52, static_cast<std::uint32_t>(r.size()));
-            EXPECT_LE(found.size() + r.size(), 1u) << "a run stated here finds one server at most";
+            // Each address appended to the server list: a full list grown to
+            // capacity + max(capacity, 1) in a new block, the records copied
+            // in and the old ones destroyed (the address marked, the port
+            // left).
             for (const std::uint32_t a : r) {
-                list = at;
-                at += TranslatedFixture::block_size(8);
-                address_record(w, list, a, kServerPort);
+                if (found.size() == capacity) {
+                    const std::uint32_t grown = capacity + std::max<std::uint32_t>(capacity, 1);
+                    for (std::uint32_t j = 0; j < found.size(); ++j) {
+                        address_record(w, at + 8 * j, found[j], kServerPort);
+                        w.u32(list + 8 * j, 0xDEADBEEF);
+                    }
+                    list = at;
+                    capacity = grown;
+                    at += TranslatedFixture::block_size(8 * grown);
+                }
+                address_record(w, list + 8 * static_cast<std::uint32_t>(found.size()), a, kServerPort);
                 found.push_back(a);
             }
         }
@@ -806,36 +817,52 @@ void ClientTest::answered_probe(test_support::GuestWrites& w, const std::map<std
     timer(w, probe + 56);
 }
 
-// What a service-update run over one name and one server that answers
-// writes: the lookup; the address request and the mapping test request,
-// answered and deleted; then the start-up's going online (went_online)
-// from the blocks after them, with the server's answers for the endpoint
-// and the server list's copy for the manager; the server list kept, the
-// name index past the name, no task held.
-test_support::GuestWrites ClientTest::contact_run(const test_support::GuestDiff& diff, const Held& before,
-                                                  std::uint32_t heap, std::uint32_t first_task, std::uint32_t thread,
-                                                  const std::string& name, const Lookup& script, const Server& server,
-                                                  std::uint8_t resends) {
+// What a service-update run that goes online writes: the lookups; for
+// each server tried in turn, its address request and mapping test request
+// (each answered or given up as the server's script says) deleted, the
+// last the one whose both answered; then the start-up's going online
+// (went_online) from the blocks after them, with that server's answers for
+// the endpoint and the server list's copy for the manager; the server list
+// and the index of the server that answered kept, the name index past the
+// last name, no task held.
+test_support::GuestWrites ClientTest::online_run(const test_support::GuestDiff& diff, const Held& before,
+                                                 std::uint32_t heap, std::uint32_t first_task, std::uint32_t thread,
+                                                 const std::vector<std::string>& names,
+                                                 const std::vector<Lookup>& scripts) {
     test_support::GuestWrites w;
     std::vector<std::uint32_t> found;
-    std::uint32_t list = 0;
-    const std::uint32_t at = lookups_ended(w, heap, first_task, thread, {name}, {script}, found, list);
-    if (found.empty()) {
-        ADD_FAILURE() << "no server found";
-        return w;
-    }
+    std::uint32_t list = 0, capacity = 0;
+    std::uint32_t at = lookups_ended(w, heap, first_task, thread, names, scripts, found, list, capacity);
     const std::map<std::uint32_t, std::uint8_t> changed = diff.changed();
-    const std::uint32_t ask = at, probe = ask + TranslatedFixture::block_size(48);
     const std::uint16_t seen_port = ScriptedServer{}.seen_port;
-    address_request(w, changed, ask, found[0], server.seen, seen_port);
-    answered_probe(w, changed, probe, found[0], server.seen, seen_port, server.tag, resends);
-    w.u32(ask + 4, kDeletedMark).u32(probe + 4, kDeletedMark);
-    laid_ = probe + TranslatedFixture::block_size(72);
-    const Contact contact{server.seen, seen_port, server.tag, 1};
-    std::vector<std::uint32_t> addresses;
-    for (std::uint32_t i = 0; i < f.u32(client + 36); ++i) addresses.push_back(f.u32(f.u32(client + 28) + 4 * i));
-    went_online(w, diff, before, addresses, f.u16(client + 6), &contact);
-    return w.u32(client + 172, 0).u32(client + 176, list).u32(client + 180, 1).u32(client + 184, 1).u32(client + 192, 1);
+    for (std::uint32_t k = 0; k < found.size(); ++k) {
+        const Server v = servers.count(found[k]) != 0 ? servers.at(found[k]) : Server{};
+        const std::uint32_t ask = at, probe = ask + TranslatedFixture::block_size(48);
+        at = probe + TranslatedFixture::block_size(72);
+        if (v.reply)
+            address_request(w, changed, ask, found[k], v.seen, seen_port);
+        else
+            unanswered_request(w, ask, found[k]);
+        // Result 1 comes in test 2 before any time-out; 2 and 3 in test 3,
+        // whose first send counts as its first time-out.
+        if (v.probe)
+            answered_probe(w, changed, probe, found[k], v.seen, seen_port, v.tag, v.tag == 1 ? 0 : 1);
+        else
+            mapping_request(w, probe, found[k]);
+        w.u32(ask + 4, kDeletedMark).u32(probe + 4, kDeletedMark);
+        if (!v.reply || !v.probe) continue;
+        laid_ = at;
+        const Contact contact{v.seen, seen_port, v.tag, static_cast<std::uint32_t>(found.size()), capacity};
+        std::vector<std::uint32_t> addresses;
+        for (std::uint32_t i = 0; i < f.u32(client + 36); ++i) addresses.push_back(f.u32(f.u32(client + 28) + 4 * i));
+        went_online(w, diff, before, addresses, f.u16(client + 6), &contact);
+        if (k != 0) w.u32(client + 188, k);
+        return w.u32(client + 172, 0).u32(client + 176, list).u32(client + 180, capacity)
+            .u32(client + 184, static_cast<std::uint32_t>(found.size()))
+            .u32(client + 192, static_cast<std::uint32_t>(names.size()));
+    }
+    ADD_FAILURE() << "no server answered";
+    return w;
 }
 
 // What a service-update run that fails writes: the lookups; with a server,
@@ -847,8 +874,9 @@ test_support::GuestWrites ClientTest::failed_run(const test_support::GuestDiff& 
                                                  const std::vector<Lookup>& scripts, bool answers) const {
     test_support::GuestWrites w;
     std::vector<std::uint32_t> found;
-    std::uint32_t list = 0;
-    const std::uint32_t at = lookups_ended(w, heap, first_task, thread, names, scripts, found, list);
+    std::uint32_t list = 0, capacity = 0;
+    const std::uint32_t at = lookups_ended(w, heap, first_task, thread, names, scripts, found, list, capacity);
+    EXPECT_LE(found.size(), 1u) << "a failed run here tries one server";
     if (!found.empty()) {
         const std::uint32_t ask = at, probe = ask + TranslatedFixture::block_size(48);
         if (answers)
@@ -916,7 +944,7 @@ void ClientTest::went_online(test_support::GuestWrites& w, const test_support::G
         w.u8(endpoint + 32, 1).u32(endpoint + 36, contact->result);
         for (std::uint32_t i = 0; i < contact->servers; ++i)
             w.u32(manager + 8 * i, 0xDEADBEEF).u16(manager + 8 * i + 4, kServerPort);
-        manager += TranslatedFixture::block_size(8 * contact->servers);
+        manager += TranslatedFixture::block_size(8 * contact->capacity);
     }
     for (std::uint32_t i = 0; i < n; ++i) w.u32(local + 8 * i, addresses[i]).u16(local + 8 * i + 4, port);
     const std::uint32_t buckets = f.u32(manager + 460);
@@ -1329,10 +1357,11 @@ TEST_P(ClientTest, ServiceUpdate) {
         ASSERT_EQ(start(), 1u);
         full.clear();
         f.calls.clear();
-        // The blocks to come filled, so each word a failed run lays out
-        // shows; its whole difference is stated below.
+        // The blocks to come filled, so each word the run lays out shows;
+        // its whole difference is stated below, by how it ended.
         fill_block_to_come(f.heap_next, 0x800);
         const std::uint32_t heap = f.heap_next, first_task = f.u32(client + 172), thread = sys.next_thread;
+        const Held before = held();
         const auto run = test_support::GuestDiff::writable(f.memory);
         update(c.calls);
         EXPECT_EQ(status(), c.status);
@@ -1364,6 +1393,7 @@ TEST_P(ClientTest, ServiceUpdate) {
             EXPECT_EQ(f.u32(f.u32(endpoint + 8)), 0x0100007Fu);
             EXPECT_EQ(f.u32(client + 164), 0u);
             EXPECT_EQ(f.u32(client + 168), 0u);
+            EXPECT_TRUE(run.wrote(online_run(run, before, heap, first_task, thread, c.names, c.scripts)));
         } else {
             EXPECT_TRUE(run.wrote(failed_run(run, heap, first_task, thread, c.names, c.scripts)));
             const std::vector<FullLog> own = client_logs();
@@ -1458,10 +1488,7 @@ TEST_P(ClientTest, ServerContact) {
         const auto diff = test_support::GuestDiff::writable(f.memory);
         update(40);
         ASSERT_EQ(status(), 2u);
-        // Result 1 comes in test 2 before any time-out; 2 and 3 in test 3,
-        // whose first send counts as its first time-out.
-        EXPECT_TRUE(diff.wrote(contact_run(diff, before, heap, first_task, thread, "one.example", {{0}, {A1}},
-                                           servers[A1], c.tag == 1 ? 0 : 1)));
+        EXPECT_TRUE(diff.wrote(online_run(diff, before, heap, first_task, thread, {"one.example"}, {{{0}, {A1}}})));
         const std::uint32_t endpoint = f.u32(client + 44);
         EXPECT_EQ(f.u32(endpoint + 20), 0x0A0B0C0Du + c.tag);
         EXPECT_EQ(f.u32(endpoint + 0x24), c.tag);

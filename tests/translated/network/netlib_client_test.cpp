@@ -1422,6 +1422,12 @@ TEST_P(ClientTest, BusyProbeDecidesNothing) {
     construct();
     configure(true, {"one.example"}, {0x0100007F});
     ASSERT_EQ(start(), 1u);
+    // The whole run's difference, over blocks to come filled: it goes
+    // online over server 0 once the probe is done.
+    fill_block_to_come(f.heap_next, 0x800);
+    const std::uint32_t heap = f.heap_next, first_task = f.u32(client + 172), thread = sys.next_thread;
+    const Held before = held();
+    const auto run = test_support::GuestDiff::writable(f.memory);
     f.run(0x5308F0, client, {});  // lookup done, server 0 contacted
     const std::uint32_t request = f.u32(client + 164), probe = f.u32(client + 168);
     ASSERT_NE(probe, 0u);
@@ -1439,6 +1445,7 @@ TEST_P(ClientTest, BusyProbeDecidesNothing) {
     f.run(0x5308F0, client, {});
     ASSERT_EQ(status(), 2u);
     EXPECT_EQ(f.u32(f.u32(client + 44) + 0x24), 2u);
+    EXPECT_TRUE(run.wrote(online_run(run, before, heap, first_task, thread, {"one.example"}, {lookups["one.example"]})));
 }
 
 // A request slot emptied under a running contact counts as idle and
@@ -1453,6 +1460,10 @@ TEST_P(ClientTest, AnEmptiedRequestSlotGivesTheServerUp) {
         construct();
         configure(true, {"one.example"}, {0x0100007F});
         ASSERT_EQ(start(), 1u);
+        fill_block_to_come(f.heap_next, 0x800);
+        const std::uint32_t heap = f.heap_next, first_task = f.u32(client + 172), thread = sys.next_thread;
+        const Held before = held();
+        const auto run = test_support::GuestDiff::writable(f.memory);
         f.run(0x5308F0, client, {});  // lookup done, server 0 contacted
         ASSERT_NE(f.u32(client + 164), 0u);
         ASSERT_NE(f.u32(client + 168), 0u);
@@ -1460,6 +1471,11 @@ TEST_P(ClientTest, AnEmptiedRequestSlotGivesTheServerUp) {
         full.clear();
         update(40);
         EXPECT_EQ(status(), slot == 0 ? 2u : u(-3));
+        // Both slots held: the run's whole difference, gone online. (With a
+        // slot emptied by hand the request left behind is the test's, not
+        // the run's: its row checks the outcome alone.)
+        if (slot == 0)
+            EXPECT_TRUE(run.wrote(online_run(run, before, heap, first_task, thread, {"one.example"}, {lookups["one.example"]})));
         EXPECT_EQ(log_lines(), slot == 0 ? std::vector<std::uint32_t>{} : std::vector<std::uint32_t>{269});
     }
 }

@@ -350,9 +350,11 @@ TEST_P(NetScreensObjectTest, ConstructorsKeepTheirBuildOrderAndSettingsRecord) {
     // nothing).
     EXPECT_EQ(array_states, (std::vector<std::uint32_t>{2, 3}));
     // Kind 12: its text at +6792 and 0 at +6788; kind 13 the text at +6788.
-    for (std::uint32_t i = 0; i < 12744; i += 4) f.put32(kObject + i, 0xFFFFFFFF);
+    for (std::uint32_t i = 0; i < 12744 + 16; i += 4) f.put32(kObject + i, 0xFFFFFFFF);
     array_states.clear();
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4C6FD0, kObject, {});
+    EXPECT_TRUE(diff.wrote(constructed(kinds()[1], kObject)));
     EXPECT_EQ(array_states, (std::vector<std::uint32_t>{0, 1, 2, 3, 4}));
     EXPECT_EQ(f.u32(kObject + 6788), 0u);
     EXPECT_EQ(f.u8(kObject + 1392), 0u);
@@ -436,10 +438,21 @@ TEST_P(NetScreensObjectTest, TheBodiesTakeThePanelDownBeforeTheList) {
     for (const Case c : {Case{0x4435A0, 484, 424}, Case{0x443660, 112, 52}}) {
         SCOPED_TRACE(c.routine);
         seen.clear();
+        // The object filled, so each write shows.
+        fill_pattern(kObject, c.routine == 0x4435A0 ? 10624 : 4896);
         const std::uint32_t item = kObject + 0x8000;
         f.put32(kObject + c.list + 8, item);
         f.put32(item + 372, 0);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(c.routine, kObject, {});
+        // The base destructor's vtable on the object, the panel and its four
+        // texts; the list's chain emptied (its item released and freed by
+        // the stand-ins, which write nothing).
+        test_support::GuestWrites w;
+        for (const std::uint32_t at : {0u, c.panel, c.panel + 72, c.panel + 1236, c.panel + 2400, c.panel + 3564})
+            w.u32(kObject + at, kWidgetBaseVtable);
+        w.u32(kObject + c.list + 8, 0);
+        EXPECT_TRUE(diff.wrote(w));
         std::vector<Seen> order;
         for (const Seen& s : seen)
             if ((s.address == 0x48F4D0 && (s.ecx == kObject + c.panel || s.ecx == kObject)) || s.address == 0x4ED020)

@@ -452,17 +452,22 @@ TEST_P(ConnectionLayerTest, ACorruptChainFaultsInsteadOfLooping) {
         std::uint32_t routine;
         std::vector<std::uint32_t> args;
     } walks[] = {
-        {0x55CE60, {cell(keyed(1, 4)), cell(0)}},
-        {0x55D010, {cell(keyed(1, 4)), cell(0)}},
+        {0x55CE60, {cell(keyed(1, 4)), cell(0x5A5A5A5A)}},
+        {0x55D010, {cell(keyed(1, 4)), cell(counted(1))}},
         {0x55D910, {cell(keyed(1, 4))}},
         {0x55D8B0, {}},
         {0x55D0C0, {64}},
     };
-    for (const auto& w : walks)
+    for (const auto& w : walks) {
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_NE(test_support::thrown<std::runtime_error>([&] { f.run(w.routine, m, w.args); })
                       .find("chain holds more nodes than its count"),
                   std::string::npos)
             << std::hex << w.routine;
+        // Refused before any byte is written: no node freed, no key or
+        // value taken, no output filled, the header as it was.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << std::hex << w.routine;
+    }
     EXPECT_EQ(f.read(m, 20), header);
     EXPECT_EQ(bucket_head(m, 0), node);
     EXPECT_EQ(f.u32(node + 8), node);
@@ -1321,23 +1326,33 @@ TEST_P(NetlibListsTest, SessionAndRegistryWalksFaultOnACorruptChain) {
         f.put32(node + next_at, node);
         return std::pair{m, node};
     };
+    // Each walk refused before it writes a byte (no node freed or
+    // unlinked, no count changed, no output filled).
+    const auto refused = [&](std::uint32_t routine, std::uint32_t map, const std::vector<std::uint32_t>& args) {
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        EXPECT_THROW(f.run(routine, map, args), std::runtime_error) << std::hex << routine;
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << std::hex << routine;
+    };
     const std::uint32_t key = f.bump(8);
     f.put32(key, 0x0A000009);
     auto [sessions, session_node] = looped(12);
     f.put32(session_node + 4, 0x0A000001);
-    EXPECT_THROW(f.run(0x5678C0, sessions, {key}), std::runtime_error);
-    EXPECT_THROW(f.run(0x5683D0, sessions, {key}), std::runtime_error);
+    refused(0x5678C0, sessions, {key});
+    refused(0x5683D0, sessions, {key});
     // Removal in an empty map hashes the key and finds nothing.
     f.put32(sessions, 0);
     f.put32(f.u32(sessions + 16), 0);
+    const auto empty = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x5683D0, sessions, {key}).eax & 0xFF, 0u);
-    // The registry's removal by endpoint and its walk by address.
+    EXPECT_TRUE(empty.wrote(test_support::GuestWrites()));
+    // The registry's removal by endpoint and its walk by address (its
+    // output cell filled, so a write of it would show).
     auto [endpoints, endpoint_node] = looped(8);
     f.put32(endpoint_node, keyed(1, 0));
     f.put32(endpoint_node + 4, keyed(1, 0, 4));
-    EXPECT_THROW(f.run(0x567330, endpoints, {cell(keyed(1, 0, 8))}), std::runtime_error);
+    refused(0x567330, endpoints, {cell(keyed(1, 0, 8))});
     const std::uint32_t registry = endpoints - 4;
-    EXPECT_THROW(f.run(0x567060, registry, {key, cell(0)}), std::runtime_error);
+    refused(0x567060, registry, {key, cell(0x5A5A5A5A)});
 }
 
 // ---- Reference copy, peer link lookup and the link's endpoint ---------------------

@@ -530,10 +530,22 @@ TEST_P(ConnectionLayerTest, EraseByKey) {
                                  .u32(first + 8, third)
                                  .u32(k2 + 4, 1)
                                  .u32(values[1] + 4, 1)));
-    // The head.
-    f.run(0x55D910, m, {cell(k3)});
+    // The head: the bucket word takes its next, the count and the map's
+    // references one less.
+    const std::uint32_t head_key = cell(k3);
+    const auto head = test_support::GuestDiff::writable(f.memory);
+    f.run(0x55D910, m, {head_key});
+    EXPECT_TRUE(head.wrote(test_support::GuestWrites()
+                               .u32(m, 1)
+                               .u32(f.u32(m + 16) + 4 * 1, third)
+                               .u32(k3 + 4, 1)
+                               .u32(values[2] + 4, 1)));
     EXPECT_EQ(bucket_head(m, 1), third);
-    EXPECT_EQ(f.run(0x55D910, m, {cell(k4)}).eax & 0xFF, 0u);
+    // An empty bucket: nothing.
+    const std::uint32_t other = cell(k4);
+    const auto none = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x55D910, m, {other}).eax & 0xFF, 0u);
+    EXPECT_TRUE(none.wrote(test_support::GuestWrites()));
 }
 
 TEST_P(ConnectionLayerTest, ClearFamilyAndDestroy) {
@@ -1429,7 +1441,12 @@ TEST_P(NetlibListsTest, PeerLinkByAddressWalksTheWholeRegistry) {
     EXPECT_EQ(f.u32(out), l1);
     EXPECT_EQ(refs(l1), 2u);
     out = cell(0);
-    EXPECT_EQ(f.run(0x567060, registry, {address(0x0A000005, 9), out}).eax & 0xFF, 1u);
+    wanted = address(0x0A000005, 9);
+    const std::uint32_t l6_refs = refs(l6);
+    diff = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x567060, registry, {wanted, out}).eax & 0xFF, 1u);
+    // The first of bucket 2's chain (6, put last) taken once more.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(out, l6).u32(l6 + 4, l6_refs + 1)));
     EXPECT_EQ(f.u32(out), l6);
     out = cell(0x55);
     wanted = address(0x0A000005, 10);
@@ -1440,7 +1457,10 @@ TEST_P(NetlibListsTest, PeerLinkByAddressWalksTheWholeRegistry) {
     // An empty map reads no bucket.
     const std::uint32_t empty = f.bump(28);
     f.put32(empty + 4 + 16, 0);
-    EXPECT_EQ(f.run(0x567060, empty, {address(1, 1), out}).eax & 0xFF, 0u);
+    wanted = address(1, 1);
+    diff = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x567060, empty, {wanted, out}).eax & 0xFF, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "an empty map: the out word as it was";
 }
 
 TEST_P(NetlibListsTest, LinkEndpointAndValue) {

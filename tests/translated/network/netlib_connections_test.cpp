@@ -1014,8 +1014,11 @@ TEST_P(NetlibListsTest, InsertAfterAndAppend) {
         EXPECT_TRUE(logs.empty());
         // After a node with no successor that is not the tail: reported, and
         // the new node becomes the tail.
-        const std::uint32_t stray = f.bump(k.node);
-        f.run(k.insert, l, {stray, value_cell(k, 3)});
+        const std::uint32_t stray = f.bump(k.node), stray_value = value_cell(k, 3);
+        want = inserted(stray_value, stray, 0, 4);
+        diff = test_support::GuestDiff::writable(f.memory);
+        f.run(k.insert, l, {stray, stray_value});
+        EXPECT_TRUE(diff.wrote(want)) << k.what << ": after the stray node, the new tail";
         ASSERT_EQ(logs.size(), 1u) << k.what;
         EXPECT_EQ(logs[0].site[0], 0x608230u);
         EXPECT_EQ(logs[0].site[1], k.insert == 0x55CF20 ? 0x608578u : k.insert == 0x567EF0 ? 0x60AFA8u : 0x60B588u);
@@ -1204,7 +1207,20 @@ TEST_P(NetlibListsTest, ClearsAndRefusedNodes) {
     f.put32(last + 4, 0);
     deleted.clear();
     frees.clear();
+    // The header emptied; each node's reference dropped: at its last the
+    // object deleted (the deleter's mark) and the node's word emptied,
+    // otherwise one count less; the nodes freed (a free writes nothing).
+    test_support::GuestWrites cleared;
+    cleared.u32(l, 0).u32(l + 4, 0).u32(l + 8, 0);
+    for (std::uint32_t node = first, i = 0; node != 0; node = f.u32(node + 4), ++i) {
+        if (refs(objects[i]) == 1)
+            cleared.u32(node, 0).u32(objects[i] + 4, 0xDDDD);
+        else
+            cleared.u32(objects[i] + 4, refs(objects[i]) - 1);
+    }
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x55D1B0, l, {});
+    EXPECT_TRUE(diff.wrote(cleared));
     // The set's own release ran once per node: one reference off each, the
     // two at their last deleted (the test deleter marks the count word).
     for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(refs(objects[i]), i == 1 ? 2u : 0xDDDDu) << i;
@@ -1223,7 +1239,11 @@ TEST_P(NetlibListsTest, ClearsAndRefusedNodes) {
     EXPECT_TRUE(frees.empty());
     EXPECT_TRUE(refused_marks.wrote(test_support::GuestWrites()));
     f.put32(f.u32(l + 4) + 8, 0);
+    // Both records' addresses marked (their ports left), the header
+    // emptied; the nodes freed.
+    const auto marked = test_support::GuestDiff::writable(f.memory);
     f.run(0x568540, l, {});
+    EXPECT_TRUE(marked.wrote(test_support::GuestWrites().u32(a, kDead).u32(b, kDead).u32(l, 0).u32(l + 4, 0).u32(l + 8, 0)));
     EXPECT_EQ(f.u32(a), kDead);
     EXPECT_EQ(f.u32(b), kDead);
     EXPECT_EQ(frees, (std::vector<std::uint32_t>{a, b}));
@@ -1252,7 +1272,9 @@ TEST_P(NetlibListsTest, ClearsAndRefusedNodes) {
     l = list();
     for (std::uint32_t i = 0; i < 3; ++i) f.run(0x569690, l, {f.u32(l + 4), cell(0)});
     f.put32(f.u32(l + 4) + 4, f.u32(l));  // the tail's next back to the head
+    const auto looped = test_support::GuestDiff::writable(f.memory);
     EXPECT_THROW(f.run(0x55D1B0, l, {}), std::runtime_error);
+    EXPECT_TRUE(looped.wrote(test_support::GuestWrites())) << "refused before a node goes";
 }
 
 // ---- Session map ------------------------------------------------------------------------------

@@ -884,10 +884,20 @@ TEST_P(EndpointRegistryTest, AssignmentByValueAndAnswerEntry) {
     // entry's destructor with its object: the target, then the source.
     deleted.clear();
     const std::uint32_t source = counted(1), target = counted(1);
+    // The entry's other words filled, so a write beside the two shows.
+    for (std::uint32_t i = 0; i < 16; ++i) f.put8(0x0B000040 + i, 0xA5);
     f.put32(0x0B000040 + 4, source);
     f.put32(0x0B000040 + 8, target);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x569F40, 0x0B000040, {});
     EXPECT_EQ(deleted, (std::vector<std::uint32_t>{target, source}));
+    // Both references at their last: each object deleted (the deleter's
+    // mark) and its word emptied; nothing else.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(0x0B000040 + 8, 0)
+                               .u32(target + 4, 0xDDDD)
+                               .u32(0x0B000040 + 4, 0)
+                               .u32(source + 4, 0xDDDD)));
 }
 
 // ---- Lists ----------------------------------------------------------------------------------
@@ -1284,8 +1294,11 @@ TEST_P(NetlibListsTest, SessionMapLookupAndRemoval) {
     const std::uint32_t m = f.bump(20), heads = f.bump(4);
     f.put32(m + 4, 1);
     f.put32(m + 16, heads);
-    // Lookup in an empty map hashes nothing (a key at guest 0 would fault).
+    // Lookup in an empty map hashes nothing (a key at guest 0 would fault)
+    // and writes nothing.
+    const auto quiet = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x5678C0, m, {0}).eax, 0u);
+    EXPECT_TRUE(quiet.wrote(test_support::GuestWrites()));
     auto node = [&](std::uint32_t address, std::uint16_t port, std::uint32_t value) {
         const std::uint32_t n = f.bump(16);
         f.put32(n, value);

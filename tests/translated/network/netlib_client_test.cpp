@@ -1467,15 +1467,32 @@ TEST_P(ClientTest, AnEmptiedRequestSlotGivesTheServerUp) {
         f.run(0x5308F0, client, {});  // lookup done, server 0 contacted
         ASSERT_NE(f.u32(client + 164), 0u);
         ASSERT_NE(f.u32(client + 168), 0u);
+        const std::uint32_t ask = f.u32(client + 164), probe = f.u32(client + 168);
         if (slot != 0) f.put32(client + slot, 0);
         full.clear();
+        // With a slot emptied, the difference from there on: the request
+        // still held answered as its server does (stated whole, each byte it
+        // already held not shown), the one let go of untouched, nothing
+        // deleted, status -3.
+        const auto rest = test_support::GuestDiff::writable(f.memory);
         update(40);
         EXPECT_EQ(status(), slot == 0 ? 2u : u(-3));
-        // Both slots held: the run's whole difference, gone online. (With a
-        // slot emptied by hand the request left behind is the test's, not
-        // the run's: its row checks the outcome alone.)
-        if (slot == 0)
+        if (slot == 0) {
+            // Both slots held: the run's whole difference, gone online.
             EXPECT_TRUE(run.wrote(online_run(run, before, heap, first_task, thread, {"one.example"}, {lookups["one.example"]})));
+        } else {
+            const std::map<std::uint32_t, std::uint8_t> changed = rest.changed();
+            test_support::GuestWrites whole;
+            if (slot == 164)
+                answered_probe(whole, changed, probe, A1, 0x0A0B0C0D, ScriptedServer{}.seen_port, 1, 0);
+            else
+                address_request(whole, changed, ask, A1, 0x0A0B0C0D, ScriptedServer{}.seen_port);
+            whole.u32(client + 160, u(-3));
+            test_support::GuestWrites shown;
+            for (const auto& [at, v] : whole.by_byte())
+                if (f.u8(at) != v || changed.count(at) != 0) shown.u8(at, v);
+            EXPECT_TRUE(rest.wrote(shown));
+        }
         EXPECT_EQ(log_lines(), slot == 0 ? std::vector<std::uint32_t>{} : std::vector<std::uint32_t>{269});
     }
 }

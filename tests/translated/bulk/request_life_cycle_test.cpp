@@ -7,6 +7,7 @@
 
 #include "race_event_fixture.h"
 #include "request_manager_fixture.h"
+#include "bridge/fresh_blocks.h"
 #include "support/guest_ranges.h"
 
 namespace velora::test {
@@ -155,6 +156,7 @@ TEST_F(RequestLifeCycleTest, RestartsDropTheFirstListsThenFreeTheOldOnes) {
     for (const std::uint32_t o : {kStageToken, kCourseId, 0x144u, kActiveCategory, kCourseFile, kCourseFile + 4})
         set_field(o, 0x5A5A0000u | o);
 
+    const std::map<std::uint32_t, std::uint32_t> first_before = heap.allocated();
     const auto diff = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(kRestart, kManager, {0x2C}, 0x5555);
     EXPECT_EQ(r.removed, 4u);
@@ -227,6 +229,8 @@ TEST_F(RequestLifeCycleTest, RestartsDropTheFirstListsThenFreeTheOldOnes) {
         }
         w.u32(built[23] + 0x10, 0xFFFFFFFF);
         w.u32(rm::field(kKind24Object), built[23]);
+        // The new blocks' bytes nothing else writes: the heap's fill.
+        w.fill_of_new_blocks(first_before, heap.allocated(), platform::fresh_block_fill());
         const std::uint32_t body16 = built[15] + 12, end16 = built[15] + revt::kKinds[15].size;
         const auto& stated = w.writes().by_byte();
         for (const auto& [at, v] : diff.changed()) {
@@ -244,7 +248,89 @@ TEST_F(RequestLifeCycleTest, RestartsDropTheFirstListsThenFreeTheOldOnes) {
     f.run(0x4820B0, requests, {request});
     const auto old_objects = items(objects);
     f.calls.clear();
+    const std::set<std::uint32_t> before = live();
+    std::vector<std::uint32_t> old_nodes;
+    for (const std::uint32_t list : {objects, requests})
+        for (std::uint32_t n = f.u32(list + kListFirst); n != 0 && old_nodes.size() < 50; n = f.u32(n + 4))
+            old_nodes.push_back(n);
+    const auto second = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x46C2D0, 0x0BAD, {0xFFFFFFFF}, 0x5555);
+    {
+        // The whole difference, stated against the values after the call as
+        // above: the reset with flag 0 (its words, the byte +0x7588 and the
+        // timers started); the file records, the token given, the words and
+        // records the restart clears; the two new lists (where the heap's
+        // first fit put them) with the 24 new objects and their nodes; the
+        // blocks taken during the call (new or given again after a free)
+        // handed out zero-filled, their zeros the heap's. Kind 16's set-up
+        // writes its own body past its three words (its own rows check it).
+        test_support::StatedWrites w(f.memory, second);
+        // The blocks taken during the call: new ones, and ones given again
+        // after the call freed them.
+        std::set<std::uint32_t> freed_now;
+        for (const PcRaceCall& c : f.calls_to(kFree)) freed_now.insert(c.args[0]);
+        for (const PcRaceCall& c : f.calls_to(kDestroy)) freed_now.insert(c.ecx);
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> taken;
+        for (const auto& [at, n] : heap.allocated())
+            if (before.count(at) == 0 || freed_now.count(at) != 0) taken.push_back({at, n});
+        const auto in_taken = [&](std::uint32_t a) {
+            for (const auto& [at, n] : taken)
+                if (a >= at && a - at < n) return true;
+            return false;
+        };
+        // Each old node's item word emptied before the node is freed (one
+        // whose block was taken again is stated with what took it).
+        for (const std::uint32_t n : old_nodes)
+            if (!in_taken(n)) w.u32(n, 0);
+        for (const Word& word : reset_words()) w.u32(rm::field(word.offset), word.value);
+        w.writes().u8(kManager + 0x7588, 0);
+        w.u32(rm::field(kTimeDelta), f32(kScaleValue));
+        w.u32(rm::field(kTimeNow), f32(scaled(timer))), w.u32(rm::field(kTimePrevious), f32(scaled(timer)));
+        for (const std::uint32_t file : {kCourseFile, kScriptFile})
+            w.u32(rm::field(file), 0), w.u32(rm::field(file + 4), 0), w.u32(rm::field(file + 8), 1);
+        w.u32(rm::field(kPopAfterLoad), 0), w.u32(rm::field(kRequestedToken), 0xFFFFFFFF);
+        for (const std::uint32_t o : {0x57FCu, 0x5800u, 0x5804u}) w.u32(rm::field(o), 0);
+        for (std::uint32_t i = 0; i < 66; ++i)
+            for (std::uint32_t o = 0; o < 0x70; o += 4)
+                w.u32(course_request(i) + o, o == 8 ? 0xFFFFFFFFu : o >= 0x2C && o <= 0x38 ? 7u : 0u);
+        for (std::uint32_t i = 0; i < 19; ++i) w.u32(rm::field(0x75A0 + 4 * i), 0);
+        w.u32(rm::field(kStageLevel), 0), w.u32(rm::field(kLoadDepth), 0xFFFFFFFF);
+        for (std::uint32_t i = 0; i < 15; ++i) w.u32(rm::field(kScriptHistory + 4 * i), 0);
+        const std::uint32_t new_objects = field(kObjectList), new_requests = field(kRequestList);
+        w.u32(rm::field(kObjectList), new_objects), w.u32(rm::field(kRequestList), new_requests);
+        for (const std::uint32_t o : {rm::kListFirst, rm::kListLast, rm::kListCursor, rm::kListCursor + 4})
+            w.u32(new_requests + o, 0);
+        w.u32(new_requests + kListOwns, 0);
+        const auto built = items(new_objects);
+        std::vector<std::uint32_t> nodes;
+        for (std::uint32_t n = f.u32(new_objects + kListFirst); n != 0 && nodes.size() < 25; n = f.u32(n + 4))
+            nodes.push_back(n);
+        ASSERT_EQ(nodes.size(), 24u);
+        w.u32(new_objects + kListOwns, 1);
+        w.u32(new_objects + kListFirst, nodes[0]), w.u32(new_objects + kListLast, nodes[23]);
+        w.u32(new_objects + kListCursor, nodes[0]);
+        for (std::uint32_t i = 0; i < 24; ++i) {
+            w.u32(nodes[i], built[i]), w.u32(nodes[i] + 8, 1);
+            w.u32(nodes[i] + 4, i + 1 < 24 ? nodes[i + 1] : 0);
+            w.u32(built[i], revt::kKinds[i].vtable), w.u32(built[i] + 4, kManager), w.u32(built[i] + 8, i + 1);
+        }
+        w.u32(built[23] + 0x10, 0xFFFFFFFF);
+        w.u32(rm::field(kKind24Object), built[23]);
+        const auto changed = second.changed();
+        const std::uint8_t fill = platform::fresh_block_fill();
+        for (const auto& [at, n] : taken)
+                for (std::uint32_t i = 0; i < n; ++i)
+                    if (changed.count(at + i) != 0 && f.u8(at + i) == fill && w.writes().by_byte().count(at + i) == 0)
+                        w.writes().u8(at + i, fill);
+        const std::uint32_t body16 = built[15] + 12, end16 = built[15] + revt::kKinds[15].size;
+        const auto& stated = w.writes().by_byte();
+        for (const auto& [at, v] : changed) {
+            if (at >= body16 && at < end16) continue;
+            const auto it = stated.find(at);
+            EXPECT_TRUE(it != stated.end() && it->second == v) << std::hex << at << " holds " << int(v);
+        }
+        for (const auto& [at, v] : stated) EXPECT_EQ(f.u8(at), v) << std::hex << at;
+    }
     EXPECT_EQ(r.removed, 0u);
     EXPECT_EQ(f.calls.front().address, kStateWord);
     EXPECT_EQ(f.calls.front().args[0], 5u);

@@ -2,7 +2,10 @@
 // format, sounds of several voices, streaming sounds, what a failing
 // creation gives back, the fill's silence and repeat, and the restore loop
 // with its limit.
+#include <map>
+
 #include "sound_fixture.h"
+#include "bridge/fresh_blocks.h"
 #include "support/guest_ranges.h"
 
 namespace velora::test {
@@ -183,6 +186,15 @@ TEST_F(SoundCreationTest, StreamingSoundOverANamedFile) {
         if (c.create_fails) answers[kCreateBuffer] = kFail;
         f.put32(kResult, 0xEEEEEEEE);
         const auto before = live();
+        const std::map<std::uint32_t, std::uint32_t> held = heap.allocated();
+        // Where the heap's first fit puts the file record (a block taken and
+        // given back at once leaves the heap as it was), where the fake
+        // device makes its next buffer and that buffer's bytes, filled so the
+        // fill's silence shows.
+        const u32 record_at = heap.alloc(736);
+        heap.free(record_at);
+        const u32 next_buffer = snd::kBuffers + 16 * made, area = snd::kAreas + areas_used;
+        for (u32 i = 0; i < 4 * 2048; ++i) f.put8(area + i, 0x5A);
         f.registers.edx = kDeviceRecord;
         const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x411F60, 4, {c.result_ptr, c.name_ptr, c.kind, 0x80, 9, 8, 7, 6, 2048});
@@ -192,11 +204,58 @@ TEST_F(SoundCreationTest, StreamingSoundOverANamedFile) {
             EXPECT_EQ(live(), before) << c.name << ": nothing kept";
             // Refused before any allocation: the result word and all else
             // kept. A refused buffer comes after the file record, whose freed
-            // block keeps its destructor's table word.
-            if (!c.create_fails) {
-                EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << c.name;
+            // block keeps what its constructor and destructor left: the base
+            // table, the format word and the size cleared, no stream (each
+            // as it was where the heap gave zeros). Its decoder state, never
+            // opened, is left as the heap gave it.
+            test_support::StatedWrites w(f.memory, diff);
+            if (c.create_fails) {
+                w.u32(record_at, 0x625CF4);
+                for (const u32 o : {4u, 8u, 12u}) w.u32(record_at + o, 0);
+                // The record's other bytes and its format block (taken after
+                // it and freed) hold the heap's fill.
+                const auto changed = diff.changed();
+                const std::uint8_t fill = platform::fresh_block_fill();
+                for (u32 a = record_at + 16; a < record_at + 736 + TranslatedFixture::block_size(18); ++a)
+                    if (changed.count(a) != 0 && f.u8(a) == fill) w.writes().u8(a, fill);
             }
+            EXPECT_TRUE(diff.wrote(w.writes())) << c.name;
             continue;
+        }
+        {
+            // The whole difference: the four blocks taken in their order (the
+            // Ogg Vorbis file record, its format block, the streaming record,
+            // its one voice), the fake device's buffer object, the buffer's
+            // bytes the fill left silent, the result word. The file record:
+            // its table, its format block, size 0 and no stream (the open
+            // found no file); the format block as allocated; the streaming
+            // record: its table, the voice, the buffer bytes (chunk size x
+            // count), the file, one voice, the caller's flags, the chunk size
+            // at +40 and +52, its other words 0; the voice: the buffer, no
+            // second interface. A new block's bytes nothing writes hold the
+            // heap's fill.
+            std::vector<std::pair<u32, u32>> taken;
+            for (const auto& [at, n] : heap.allocated())
+                if (held.count(at) == 0) taken.push_back({at, n});
+            ASSERT_EQ(taken.size(), 4u);
+            const u32 file = taken[0].first, format = taken[1].first, stream = taken[2].first, voice = taken[3].first;
+            EXPECT_EQ(file, record_at);
+            EXPECT_EQ(taken[0].second, 736u);
+            EXPECT_EQ(taken[1].second, TranslatedFixture::block_size(18));
+            EXPECT_EQ(taken[2].second, TranslatedFixture::block_size(56));
+            EXPECT_EQ(taken[3].second, TranslatedFixture::block_size(72));
+            test_support::StatedWrites w(f.memory, diff);
+            w.u32(file, kOggTable), w.u32(file + 4, format), w.u32(file + 8, 0), w.u32(file + 12, 0);
+            w.u32(next_buffer, snd::kTable);
+            w.u32(voice, next_buffer), w.u32(voice + 4, 0);
+            w.u32(stream, kStreamTable), w.u32(stream + 4, voice), w.u32(stream + 8, 4 * 2048);
+            w.u32(stream + 12, file), w.u32(stream + 16, 1), w.u32(stream + 20, 0x80);
+            for (const u32 o : {24u, 28u, 32u, 36u, 44u, 48u}) w.u32(stream + o, 0);
+            w.u32(stream + 40, 2048), w.u32(stream + 52, 2048);
+            w.u32(kResult, stream);
+            w.writes().bytes(area, std::vector<std::uint8_t>(4 * 2048, 0));
+            w.fill_of_new_blocks(held, heap.allocated(), platform::fresh_block_fill());
+            EXPECT_TRUE(diff.wrote(w.writes()));
         }
         ASSERT_EQ(descriptions.size(), 1u);
         const u32 stream = f.u32(kResult);
@@ -216,7 +275,9 @@ TEST_F(SoundCreationTest, StreamingSoundOverANamedFile) {
     }
     f.put32(kDeviceRecord, 0);
     f.registers.edx = kDeviceRecord;
+    const auto refused = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x411F60, 4, {kResult, kName, 3, 0, 0, 0, 0, 0, 2048}).eax, kNotInitialized);
+    EXPECT_TRUE(refused.wrote(test_support::GuestWrites())) << "no device: nothing";
 }
 
 TEST_F(SoundCreationTest, FillPadsWithSilenceOrRepeatsTheFile) {

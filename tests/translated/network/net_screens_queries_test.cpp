@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 #include "net_screens_fixture.h"
@@ -38,31 +39,76 @@ protected:
         });
     }
     std::uint32_t current() const { return f.u32(W + 8); }
+    // A query's or a drawing's run: the answer or the calls out, no guest
+    // byte written.
+    TranslatedFixture::Result quiet(std::uint32_t routine, std::uint32_t ecx, const std::vector<std::uint32_t>& args,
+                                    std::uint32_t eax = 0) {
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        const auto r = f.run(routine, ecx, args, eax);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << std::hex << routine << " writes nothing";
+        return r;
+    }
+    // Bytes no field of the records here holds, each other than the next.
+    void pattern(std::uint32_t at, std::uint32_t bytes) {
+        for (std::uint32_t i = 0; i < bytes; ++i) f.put8(at + i, static_cast<std::uint8_t>(0xA5 ^ (i * 0x1D)));
+    }
+    // The 24-byte option widget as its initialiser lays it: minimum,
+    // maximum, the current value at the minimum, the range, the wrap byte
+    // and the arrow depth.
+    static test_support::GuestWrites option_widget(std::uint32_t at, std::uint32_t min, std::uint32_t max,
+                                                   std::uint8_t wrap, std::uint32_t depth) {
+        return test_support::GuestWrites()
+            .u32(at, min)
+            .u32(at + 4, max)
+            .u32(at + 8, min)
+            .u32(at + 12, max - min)
+            .u8(at + 16, wrap)
+            .u32(at + 20, depth);
+    }
+    // The 20-byte entry option as its initialiser lays it: the entries,
+    // their number, index 0, the wrap byte and the arrow depth.
+    static test_support::GuestWrites entry_option(std::uint32_t at, std::uint32_t entries, std::uint32_t count,
+                                                  std::uint8_t wrap, std::uint32_t depth) {
+        return test_support::GuestWrites()
+            .u32(at, entries)
+            .u32(at + 4, count)
+            .u32(at + 8, 0)
+            .u8(at + 12, wrap)
+            .u32(at + 16, depth);
+    }
 };
 
 TEST_F(NetScreensQueryTest, OptionWidgetStepsWithinItsRangeAndWrapsOnlyWhenAsked) {
+    // The widget and the word past it filled, so each field's write shows
+    // whole (the wrap byte's neighbours too) and a write beyond it shows.
+    pattern(W, 28);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x445FE0, W, {3, 7, 0x100, 7});  // only the low byte of the wrap word counts
-    EXPECT_EQ(f.u32(W), 3u);
-    EXPECT_EQ(f.u32(W + 4), 7u);
-    EXPECT_EQ(current(), 3u);
-    EXPECT_EQ(f.u32(W + 12), 4u);
-    EXPECT_EQ(f.u8(W + 16), 0u);
-    EXPECT_EQ(f.u32(W + 20), 7u);
-    EXPECT_EQ(f.run(0x446080, W, {}).eax, 0u);
-    for (int i = 0; i < 6; ++i) f.run(0x446010, W, {});
+    EXPECT_TRUE(diff.wrote(option_widget(W, 3, 7, 0, 7)));
+    EXPECT_EQ(quiet(0x446080, W, {}).eax, 0u);
+    // Each step writes the current value alone, and a step that cannot move
+    // writes nothing.
+    const auto step = [&](std::uint32_t routine, std::optional<std::uint32_t> to) {
+        const auto d = test_support::GuestDiff::writable(f.memory);
+        f.run(routine, W, {});
+        test_support::GuestWrites w;
+        if (to) w.u32(W + 8, *to);
+        EXPECT_TRUE(d.wrote(w)) << std::hex << routine << " to " << to.value_or(0);
+    };
+    for (const std::uint32_t to : {4u, 5u, 6u, 7u}) step(0x446010, to);
+    step(0x446010, std::nullopt);  // at the maximum without wrap
+    step(0x446010, std::nullopt);
     EXPECT_EQ(current(), 7u);
     EXPECT_EQ(sounds, 4u);
-    EXPECT_EQ(f.run(0x446080, W, {}).eax, 4u);
+    EXPECT_EQ(quiet(0x446080, W, {}).eax, 4u);
     f.run(0x446100, W, {0});
-    f.run(0x446050, W, {});
+    step(0x446050, std::nullopt);  // at the minimum without wrap
     EXPECT_EQ(current(), 3u);
     EXPECT_EQ(sounds, 4u);
     // Wrapping both ways, one sound each.
     f.put8(W + 16, 1);
-    f.run(0x446050, W, {});
-    EXPECT_EQ(current(), 7u);
-    f.run(0x446010, W, {});
-    EXPECT_EQ(current(), 3u);
+    step(0x446050, 7);
+    step(0x446010, 3);
     EXPECT_EQ(sounds, 6u);
 }
 
@@ -91,20 +137,20 @@ TEST_F(NetScreensQueryTest, OptionWidgetSelectsByIndexWithinTheSpanOnly) {
 
 TEST_F(NetScreensQueryTest, ArrowsShowWhereAStepMoves) {
     f.run(0x445FE0, W, {3, 7, 1, 7});
-    f.run(0x446090, W, {100, 50, 80});  // at the minimum, wrap set: the right arrow only
+    quiet(0x446090, W, {100, 50, 80});  // at the minimum, wrap set: the right arrow only
     ASSERT_EQ(images.size(), 1u);
     EXPECT_EQ(std::vector<std::uint32_t>(images[0].args, images[0].args + 6),
               (std::vector<std::uint32_t>{0x3004A, 168, 53, 1, 7, 0xFFFFFFFF}));
     images.clear();
     f.run(0x446100, W, {2});
-    f.run(0x446090, W, {100, 50, 80});
+    quiet(0x446090, W, {100, 50, 80});
     ASSERT_EQ(images.size(), 2u);
     EXPECT_EQ(images[0].args[1], 88u);
     EXPECT_EQ(images[0].args[3], 0u);
     // The entry option with wrap shows both at either end.
     images.clear();
     f.run(0x446120, W + 0x40, {kEntries, 3, 1, 10});
-    f.run(0x446220, W + 0x40, {100, 50, 80});
+    quiet(0x446220, W + 0x40, {100, 50, 80});
     ASSERT_EQ(images.size(), 2u);
     EXPECT_EQ(images[1].args[4], 10u);
 }
@@ -112,23 +158,37 @@ TEST_F(NetScreensQueryTest, ArrowsShowWhereAStepMoves) {
 TEST_F(NetScreensQueryTest, EntryOptionSelectsByValueAndStepsAShortList) {
     const std::uint32_t E = W + 0x40;
     for (std::uint32_t i = 0; i < 4; ++i) f.put32(kEntries + 8 * i, 100 + i), f.put32(kEntries + 8 * i + 4, i == 3 ? 11 : 10 + i);
-    f.run(0x446120, E, {kEntries, 4, 0, 10});
-    auto r = f.run(0x4461E0, E, {11}, 0xABCDEF00);  // entries 1 and 3 hold 11: the lower wins
+    pattern(E, 24);
+    const auto watched = [&](std::uint32_t routine, std::vector<std::uint32_t> args, std::uint32_t eax,
+                             const test_support::GuestWrites& w) {
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        const auto r = f.run(routine, E, args, eax);
+        EXPECT_TRUE(diff.wrote(w)) << std::hex << routine;
+        return r;
+    };
+    watched(0x446120, {kEntries, 4, 0x300, 10}, 0, entry_option(E, kEntries, 4, 0, 10));
+    // Entries 1 and 3 hold 11: the lower wins.
+    auto r = watched(0x4461E0, {11}, 0xABCDEF00, test_support::GuestWrites().u32(E + 8, 1));
     EXPECT_EQ(r.eax, 0xABCDEF01u);
-    EXPECT_EQ(f.u32(E + 8), 1u);
-    EXPECT_EQ(f.run(0x4461C0, E, {}).eax, 11u);
-    EXPECT_EQ(f.run(0x4461D0, E, {}).eax, 101u);
-    r = f.run(0x4461E0, E, {99}, 0xABCDEF01);
+    EXPECT_EQ(quiet(0x4461C0, E, {}).eax, 11u);
+    EXPECT_EQ(quiet(0x4461D0, E, {}).eax, 101u);
+    r = watched(0x4461E0, {99}, 0xABCDEF01, test_support::GuestWrites().u32(E + 8, 0));  // no match: index 0
     EXPECT_EQ(r.eax, 0xABCDEF00u);
-    EXPECT_EQ(f.u32(E + 8), 0u);
     // One entry: without wrap nothing moves or sounds; with it index 0 and a sound.
-    f.run(0x446120, E, {kEntries, 1, 0, 10});
-    f.run(0x446150, E, {});
-    f.run(0x446190, E, {});
+    // From an index and a wrap byte the initialiser resets, so both show;
+    // the entries' address is the one it held.
+    f.put32(E + 8, 2);
+    f.put8(E + 12, 0x5A);
+    watched(0x446120, {kEntries, 1, 0, 12}, 0,
+            test_support::GuestWrites().u32(E + 4, 1).u32(E + 8, 0).u8(E + 12, 0).u32(E + 16, 12));
+    watched(0x446150, {}, 0, test_support::GuestWrites());
+    watched(0x446190, {}, 0, test_support::GuestWrites());
     EXPECT_EQ(sounds, 0u);
     f.put8(E + 12, 1);
-    f.run(0x446150, E, {});
-    f.run(0x446190, E, {});
+    // The index stored is the one it held: the write of 0 cannot show, and
+    // nothing beside it may change.
+    watched(0x446150, {}, 0, test_support::GuestWrites());
+    watched(0x446190, {}, 0, test_support::GuestWrites());
     EXPECT_EQ(f.u32(E + 8), 0u);
     EXPECT_EQ(sounds, 2u);
 }
@@ -136,24 +196,42 @@ TEST_F(NetScreensQueryTest, EntryOptionSelectsByValueAndStepsAShortList) {
 TEST_F(NetScreensQueryTest, MoverStartJumpsAtZeroAndStepsOverADuration) {
     f.image32(0x62806C, {bits(1.0f)});
     const std::uint32_t M = W + 0x200;
+    // The target, the velocity, the flag and the bytes past them filled, so
+    // each write shows and one beside them too; the position read.
     vec(M, 0.0f, 0.0f, 5.0f);
+    pattern(M + 12, 32);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x445E60, M, {bits(10.0f), bits(4.0f), bits(2.0f)});
-    EXPECT_EQ(f.u8(M + 36), 1u);
-    EXPECT_EQ(fl(M + 24), 5.0f);
-    EXPECT_EQ(fl(M + 28), 2.0f);
-    EXPECT_EQ(fl(M), 0.0f);
-    EXPECT_EQ(fl(M + 8), 5.0f);
+    // Over two units: the steps (10 - 0) / 2 and (4 - 0) / 2, the position
+    // kept.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .f32(M + 12, 10.0f)
+                               .f32(M + 16, 4.0f)
+                               .f32(M + 20, 0.0f)
+                               .f32(M + 24, 5.0f)
+                               .f32(M + 28, 2.0f)
+                               .f32(M + 32, 0.0f)
+                               .u8(M + 36, 1)));
+    pattern(M + 12, 32);
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x445E60, M, {bits(10.0f), bits(4.0f), bits(0.0f)});
-    EXPECT_EQ(fl(M), 10.0f);
-    EXPECT_EQ(fl(M + 4), 4.0f);
-    EXPECT_EQ(fl(M + 8), 0.0f);
-    EXPECT_EQ(fl(M + 24), 0.0f);
-    EXPECT_EQ(fl(M + 28), 0.0f);
+    // At once: the position at the target, every step 0.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .f32(M, 10.0f)
+                               .f32(M + 4, 4.0f)
+                               .f32(M + 8, 0.0f)
+                               .f32(M + 12, 10.0f)
+                               .f32(M + 16, 4.0f)
+                               .f32(M + 20, 0.0f)
+                               .f32(M + 24, 0.0f)
+                               .f32(M + 28, 0.0f)
+                               .f32(M + 32, 0.0f)
+                               .u8(M + 36, 1)));
 }
 
 TEST_F(NetScreensQueryTest, ReadyMarksForNoSessionAndTwoPlayers) {
     f.block(0x7D68AC, 4);
-    EXPECT_EQ(f.run(0x4465E0, 0, {10, 20, 3}).eax, 0u);
+    EXPECT_EQ(quiet(0x4465E0, 0, {10, 20, 3}).eax, 0u);
     EXPECT_TRUE(sprites.empty());
     const std::uint32_t session = W + 0x400, p0 = W + 0x2000, p1 = W + 0x3000;
     f.put32(0x7D68AC, session);
@@ -167,7 +245,7 @@ TEST_F(NetScreensQueryTest, ReadyMarksForNoSessionAndTwoPlayers) {
     f.image32(0x59DCB4, {0x500, 0x501});
     f.image32(0x59DCCC, {bits(4.0f)});
     f.image32(0x6281E8, {bits(3.0f)});
-    EXPECT_EQ(f.run(0x4465E0, 0, {static_cast<std::uint32_t>(-10), 20, 3}).eax, session);
+    EXPECT_EQ(quiet(0x4465E0, 0, {static_cast<std::uint32_t>(-10), 20, 3}).eax, session);
     ASSERT_EQ(sprites.size(), 3u);
     EXPECT_EQ(sprites[0].args[0], 0x4400C2u);
     EXPECT_EQ(real(sprites[0].args[1]), -10.0f);
@@ -189,14 +267,14 @@ TEST_F(NetScreensQueryTest, CoursesAndColoursOpenByTheLicenceBits) {
                           {3, 0x80, 1}, {3, 0x7F, 0}, {0, 0x01, 1}, {7, 0x02, 1}};
     for (const Case& c : cases) {
         f.put8(kLicence + 40, c.byte0);
-        const auto r = f.run(0x447520, kLicence, {c.course}, 0x12345600);
+        const auto r = quiet(0x447520, kLicence, {c.course}, 0x12345600);
         EXPECT_EQ(r.eax & 0xFF, c.want) << c.course;
         EXPECT_EQ(r.removed, 4u);
     }
     // Bit n of the byte at +40 + n / 8.
     f.put8(kLicence + 42, 0x10);
-    EXPECT_EQ(f.run(0x4474E0, kLicence, {20}, 0xFFFFFF00).eax, 0xFFFFFF01u);
-    EXPECT_EQ(f.run(0x4474E0, kLicence, {21}, 0xFFFFFF01).eax, 0xFFFFFF00u);
+    EXPECT_EQ(quiet(0x4474E0, kLicence, {20}, 0xFFFFFF00).eax, 0xFFFFFF01u);
+    EXPECT_EQ(quiet(0x4474E0, kLicence, {21}, 0xFFFFFF01).eax, 0xFFFFFF00u);
     // Colours: car 2's row 5; colour 1 reads column 0.
     f.block(0x632E8C, 8);
     f.block(0x68EAC8, 480);
@@ -204,11 +282,11 @@ TEST_F(NetScreensQueryTest, CoursesAndColoursOpenByTheLicenceBits) {
     f.memory.put16(0x68EAC8 + (8 * 5 + 0) * 2, 0xFFFF);  // -1: always
     f.memory.put16(0x68EAC8 + (8 * 5 + 1) * 2, 0xFFFE);  // -2: never
     f.memory.put16(0x68EAC8 + (8 * 5 + 2) * 2, 9);       // unlock bit 9 of the active licence
-    EXPECT_EQ(f.run(0x447730, 0, {2, 1}).eax & 0xFF, 1u);
-    EXPECT_EQ(f.run(0x447730, 0, {2, 2}).eax & 0xFF, 0u);
-    EXPECT_EQ(f.run(0x447730, 0, {2, 3}).eax & 0xFF, 0u);
+    EXPECT_EQ(quiet(0x447730, 0, {2, 1}).eax & 0xFF, 1u);
+    EXPECT_EQ(quiet(0x447730, 0, {2, 2}).eax & 0xFF, 0u);
+    EXPECT_EQ(quiet(0x447730, 0, {2, 3}).eax & 0xFF, 0u);
     f.put8(kActive + 41, 0x02);
-    const auto r = f.run(0x447730, 0, {2, 3});
+    const auto r = quiet(0x447730, 0, {2, 3});
     EXPECT_EQ(r.eax & 0xFF, 1u);
     EXPECT_EQ(r.removed, 8u);
 }
@@ -240,7 +318,7 @@ protected:
         missions = grade;
     }
     float completion() {
-        const auto r = f.run(0x447400, kLicence, {});
+        const auto r = quiet(0x447400, kLicence, {});
         EXPECT_EQ(r.fpu_top, 7u);
         return static_cast<float>(r.st0);
     }
@@ -248,20 +326,20 @@ protected:
 
 TEST_F(NetScreensGradeTest, GroupGradesAverageOverEveryEventOfTheGroup) {
     events = {{0, 6}, {1, 6}, {2, 6}};  // 6, 6, 6, 7, 7: 21 / 5 = 4, grade 3
-    EXPECT_EQ(f.run(0x4E82A0, 0, {0, kLicence}).eax, 3u);
+    EXPECT_EQ(quiet(0x4E82A0, 0, {0, kLicence}).eax, 3u);
     EXPECT_EQ(event_calls, 8u);  // each graded event asked twice
     events.clear();
-    EXPECT_EQ(f.run(0x4E82A0, 0, {1, kLicence}).eax, 7u);
+    EXPECT_EQ(quiet(0x4E82A0, 0, {1, kLicence}).eax, 7u);
     events = {{25, 0}};  // 1 / 15 = 0: no grade
-    EXPECT_EQ(f.run(0x4E82A0, 0, {3, kLicence}).eax, 7u);
+    EXPECT_EQ(quiet(0x4E82A0, 0, {3, kLicence}).eax, 7u);
     licences.clear();
     events = {{14, 2}};
-    f.run(0x4E82A0, 0, {2, 0});  // record 0: the active licence
+    quiet(0x4E82A0, 0, {2, 0});  // record 0: the active licence
     EXPECT_EQ(licences.front(), kActive);
     missions = 4;
-    EXPECT_EQ(f.run(0x4E82A0, 0, {5, kLicence}).eax, 4u);
+    EXPECT_EQ(quiet(0x4E82A0, 0, {5, kLicence}).eax, 4u);
     event_calls = 0;
-    for (const std::uint32_t g : {7u, 0xFFFFFFFFu, 100u}) EXPECT_EQ(f.run(0x4E82A0, 0, {g, kLicence}).eax, 7u);
+    for (const std::uint32_t g : {7u, 0xFFFFFFFFu, 100u}) EXPECT_EQ(quiet(0x4E82A0, 0, {g, kLicence}).eax, 7u);
     EXPECT_EQ(event_calls, 0u);
 }
 
@@ -300,15 +378,15 @@ TEST_F(NetScreensQueryTest, CameraBlendWeightFollowsTheOverrideAndTheAutomaticSc
         f.put32(0x82E7D8, c.override_flag);
         f.put8(0x79FB4E, c.mode);
         f.put32(work + 28, c.state);
-        EXPECT_EQ(f.run(0x4493E0, 0, {}).st0, static_cast<double>(c.want)) << c.override_flag << " " << int(c.mode);
+        EXPECT_EQ(quiet(0x4493E0, 0, {}).st0, static_cast<double>(c.want)) << c.override_flag << " " << int(c.mode);
     }
     f.put8(0x79FB4E, 2);
-    const auto r = f.run(0x4B5FD0, 0, {});
+    const auto r = quiet(0x4B5FD0, 0, {});
     EXPECT_EQ(r.eax, 3u);
     EXPECT_EQ(r.ecx, work);
     f.put8(0x79FB4E, 1);
-    EXPECT_EQ(f.run(0x4B5FD0, 0, {}).eax, 0u);
-    EXPECT_EQ(f.run(0x4872E0, 0, {}).eax, 0u);
+    EXPECT_EQ(quiet(0x4B5FD0, 0, {}).eax, 0u);
+    EXPECT_EQ(quiet(0x4872E0, 0, {}).eax, 0u);
 }
 
 TEST_F(NetScreensQueryTest, PerCourseWordReadsTheFirstFrom66On) {
@@ -317,7 +395,7 @@ TEST_F(NetScreensQueryTest, PerCourseWordReadsTheFirstFrom66On) {
     f.image32(0x635F40, words);
     for (const auto& [i, want] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
              {0, 0x1000}, {65, 0x1041}, {66, 0x1000}, {1000, 0x1000}})
-        EXPECT_EQ(f.run(0x44BE80, 0, {i}).eax, want) << i;
+        EXPECT_EQ(quiet(0x44BE80, 0, {i}).eax, want) << i;
 }
 
 // A negative index would read the words before the table: the translation

@@ -32,6 +32,10 @@ constexpr std::uint32_t kDefaultNames[4] = {0x5C1D28, 0x5C1D10, 0x5C1CF8, 0x5C1C
 constexpr const char* kDefaultTexts[4] = {"alpha.example", "beta.example", "gamma.example", "delta.example"};
 
 constexpr std::uint32_t u(std::int32_t v) { return static_cast<std::uint32_t>(v); }
+// An address object holding no address; the test deleter's mark on what it
+// deletes; the servers' port of the configuration.
+constexpr std::uint32_t kNoAddress = 0xFF00FF00, kDeletedMark = 0xDDDD;
+constexpr std::uint16_t kServerPort = 3075;
 
 // A lookup task's script: the polls' answers in turn (the last repeats) and
 // the addresses it finds.
@@ -397,6 +401,22 @@ protected:
     std::uint32_t start() { return f.run(0x531300, client, {kConfigRecord}).eax & 0xFF; }
     void construct() { ASSERT_EQ(f.run(0x531060, client, {}).eax, client); }
     test_support::GuestWrites started(bool lookup, std::uint16_t port, const std::vector<std::uint32_t>& addresses);
+    std::uint32_t resolve_task(test_support::GuestWrites& w, std::uint32_t task, const std::string& name,
+                               std::uint32_t thread) const;
+    test_support::GuestWrites failed_run(const test_support::GuestDiff& diff, std::uint32_t heap,
+                                         std::uint32_t first_task, std::uint32_t thread,
+                                         const std::vector<std::string>& names, const std::vector<Lookup>& scripts,
+                                         bool answers = true) const;
+    // A timer record started at the counter, its second value 0.
+    void timer(test_support::GuestWrites& w, std::uint32_t at) const {
+        w.u32(at, static_cast<std::uint32_t>(sys.now)).u32(at + 4, static_cast<std::uint32_t>(sys.now >> 32));
+        w.u32(at + 8, 0).u32(at + 12, 0);
+    }
+    // An address record: the address word and the port (its last two bytes
+    // not written).
+    static void address_record(test_support::GuestWrites& w, std::uint32_t at, std::uint32_t address, std::uint16_t port) {
+        w.u32(at, address).u16(at + 4, port);
+    }
     std::uint32_t laid_ = 0;  // where started's blocks end
     // What went_online reads of the state before the call.
     struct Held {
@@ -408,8 +428,37 @@ protected:
         return {f.u32(kNetRegistryWord), registry, old, old != 0 ? f.u32(old + 4) : 0,
                 f.u32(platform::lan::kHashTable) == 0};
     }
+    // What a server's answers give the endpoint when a service update goes
+    // online: the address and port the server saw, the mapping result, and
+    // the server list the manager is handed (its copy laid out after the
+    // endpoint's local records).
+    struct Contact {
+        std::uint32_t seen;
+        std::uint16_t seen_port;
+        std::uint32_t result, servers, capacity;
+    };
     void went_online(test_support::GuestWrites& w, const test_support::GuestDiff& diff, const Held& before,
-                     const std::vector<std::uint32_t>& addresses, std::uint16_t port);
+                     const std::vector<std::uint32_t>& addresses, std::uint16_t port,
+                     const Contact* contact = nullptr);
+    std::uint32_t lookups_ended(test_support::GuestWrites& w, std::uint32_t heap, std::uint32_t first_task,
+                          std::uint32_t thread, const std::vector<std::string>& names,
+                          const std::vector<Lookup>& scripts, std::vector<std::uint32_t>& found,
+                          std::uint32_t& list, std::uint32_t& capacity) const;
+    void address_request(test_support::GuestWrites& w, const std::map<std::uint32_t, std::uint8_t>& changed,
+                         std::uint32_t ask, std::uint32_t server, std::uint32_t seen, std::uint16_t seen_port) const;
+    void unanswered_request(test_support::GuestWrites& w, std::uint32_t ask, std::uint32_t server) const;
+    void mapping_request(test_support::GuestWrites& w, std::uint32_t probe, std::uint32_t server) const;
+    void answered_probe(test_support::GuestWrites& w, const std::map<std::uint32_t, std::uint8_t>& changed,
+                        std::uint32_t probe, std::uint32_t server, std::uint32_t seen, std::uint16_t seen_port,
+                        std::uint32_t result, std::uint8_t resends) const;
+    test_support::GuestWrites online_run(const test_support::GuestDiff& diff, const Held& before, std::uint32_t heap,
+                                         std::uint32_t first_task, std::uint32_t thread,
+                                         const std::vector<std::string>& names, const std::vector<Lookup>& scripts);
+    static void taken_as_left(test_support::GuestWrites& w, const std::map<std::uint32_t, std::uint8_t>& changed,
+                              std::uint32_t at, std::uint32_t bytes) {
+        for (std::uint32_t a = at; a < at + bytes; ++a)
+            if (const auto v = changed.find(a); v != changed.end()) w.u8(a, v->second);
+    }
     std::uint32_t status() { return f.u32(client + 160); }
     test_support::GuestWrites shut_down();
     // The processing chain's own bytes, which its rows state: a manager's
@@ -638,15 +687,207 @@ test_support::GuestWrites ClientTest::started(bool lookup, std::uint16_t port,
     }
     laid_ = at;
     if (!lookup) return w;
-    const std::uint32_t task = at, worker = task + TranslatedFixture::block_size(56);
+    const std::uint32_t task = at;
+    resolve_task(w, task, guest_text(name), sys.next_thread);
+    return w.u32(client + 172, task).u32(client + 160, 1);
+}
+
+// A resolve task built at `task` and started on `name` with the time-out
+// the configuration gives, then its worker thread and the posted copy of
+// the name, as the heap hands them on: the timer at the counter, four
+// empty address objects, the worker busy on the thread `thread`. Returns
+// where the blocks end.
+std::uint32_t ClientTest::resolve_task(test_support::GuestWrites& w, std::uint32_t task, const std::string& name,
+                                       std::uint32_t thread) const {
+    const std::uint32_t worker = task + TranslatedFixture::block_size(56);
     const std::uint32_t input = worker + TranslatedFixture::block_size(24);
-    w.u32(client + 172, task).u32(task, kTaskVtable).u8(task + 4, 0).u32(task + 8, static_cast<std::uint32_t>(sys.now));
-    w.u32(task + 12, static_cast<std::uint32_t>(sys.now >> 32)).u32(task + 16, 0).u32(task + 20, 0);
+    w.u32(task, kTaskVtable).u8(task + 4, 0);
+    timer(w, task + 8);
     w.u32(task + 24, 1).u32(task + 28, worker).f32(task + 32, 4.0f).u32(task + 52, 0);
-    for (std::uint32_t i = 0; i < 4; ++i) w.u32(task + 36 + 4 * i, 0xFF00FF00);
+    for (std::uint32_t i = 0; i < 4; ++i) w.u32(task + 36 + 4 * i, kNoAddress);
     w.u32(worker, task).u32(worker + 4, input).u32(worker + 8, task).u32(worker + 12, worker);
-    w.u32(worker + 16, sys.next_thread).u8(worker + 20, 1).text(input, guest_text(name));
-    return w.u32(client + 160, 1);
+    w.u32(worker + 16, thread).u8(worker + 20, 1).text(input, name);
+    return input + TranslatedFixture::block_size(static_cast<std::uint32_t>(name.size()) + 1);
+}
+
+// The resolve tasks of a service-update run over blocks to come filled from
+// `heap`: each name's task ended by its script (its state, the addresses
+// found, the worker no longer busy) and deleted (the deleter's mark), the
+// first the start-up made, each later one built and started as the run
+// reaches its name; the addresses found appended to the server list, each
+// record the address and the server port. Returns where the blocks end;
+// `found`, `list` and `capacity` name the server list.
+std::uint32_t ClientTest::lookups_ended(test_support::GuestWrites& w, std::uint32_t heap, std::uint32_t first_task,
+                                  std::uint32_t thread, const std::vector<std::string>& names,
+                                  const std::vector<Lookup>& scripts, std::vector<std::uint32_t>& found,
+                                  std::uint32_t& list, std::uint32_t& capacity) const {
+    std::uint32_t at = heap;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::uint32_t task = first_task;
+        if (i > 0) {
+            task = at;
+            at = resolve_task(w, task, names[i], thread++);
+        }
+        const std::uint32_t state = scripts[i].polls.back();
+        // The first task's worker the start-up made; a later one's after it.
+        const std::uint32_t worker = i == 0 ? f.u32(task + 28) : task + TranslatedFixture::block_size(56);
+        w.u32(task + 24, state).u8(worker + 20, 0);
+        if (state == 0) {
+            const std::vector<std::uint32_t>& r = scripts[i].results;
+            for (std::uint32_t j = 0; j < r.size(); ++j) w.u32(task + 36 + 4 * j, r[j]);
+            w.u32(task + 52, static_cast<std::uint32_t>(r.size()));
+            // Each address appended to the server list: a full list grown to
+            // capacity + max(capacity, 1) in a new block, the records copied
+            // in and the old ones destroyed (the address marked, the port
+            // left).
+            for (const std::uint32_t a : r) {
+                if (found.size() == capacity) {
+                    const std::uint32_t grown = capacity + std::max<std::uint32_t>(capacity, 1);
+                    for (std::uint32_t j = 0; j < found.size(); ++j) {
+                        address_record(w, at + 8 * j, found[j], kServerPort);
+                        w.u32(list + 8 * j, 0xDEADBEEF);
+                    }
+                    list = at;
+                    capacity = grown;
+                    at += TranslatedFixture::block_size(8 * grown);
+                }
+                address_record(w, list + 8 * static_cast<std::uint32_t>(found.size()), a, kServerPort);
+                found.push_back(a);
+            }
+        }
+        w.u32(task + 4, kDeletedMark);
+    }
+    return at;
+}
+
+// An address request to `server` over the client's socket, answered: the
+// address the server saw, done, no resend, its timer at the counter. It
+// copies the reply's eight bytes: the last two are the padding of the
+// reader's record on the stack, which no routine writes, taken as the run
+// left them.
+void ClientTest::address_request(test_support::GuestWrites& w, const std::map<std::uint32_t, std::uint8_t>& changed,
+                                 std::uint32_t ask, std::uint32_t server, std::uint32_t seen,
+                                 std::uint16_t seen_port) const {
+    w.u32(ask, kAddressVtable).u32(ask + 8, f.u32(client + 8));
+    address_record(w, ask + 12, server, kServerPort);
+    address_record(w, ask + 20, seen, seen_port);
+    taken_as_left(w, changed, ask + 26, 2);
+    w.u8(ask + 28, 1).u8(ask + 29, 0);
+    timer(w, ask + 32);
+}
+
+// An address request to `server` given up: no reply taken (the empty
+// record), not done, five time-outs counted (its six sends), its timer at
+// the counter.
+void ClientTest::unanswered_request(test_support::GuestWrites& w, std::uint32_t ask, std::uint32_t server) const {
+    w.u32(ask, kAddressVtable).u32(ask + 8, f.u32(client + 8));
+    address_record(w, ask + 12, server, kServerPort);
+    address_record(w, ask + 20, kNoAddress, 0);
+    w.u8(ask + 28, 0).u8(ask + 29, 5);
+    timer(w, ask + 32);
+}
+
+// A mapping test request to `server` given up: its socket made (no system
+// socket behind the stand-ins), no result, state 4 after six time-outs of
+// its first test, its timer at the counter.
+void ClientTest::mapping_request(test_support::GuestWrites& w, std::uint32_t probe, std::uint32_t server) const {
+    w.u32(probe, kProbeVtable).u32(probe + 8, kSocketVtable).u32(probe + 12, kFail);
+    address_record(w, probe + 16, server, kServerPort);
+    address_record(w, probe + 24, kNoAddress, 0);
+    address_record(w, probe + 32, kNoAddress, 0);
+    w.u8(probe + 44, 0).u32(probe + 48, 4).u8(probe + 52, 6);
+    timer(w, probe + 56);
+}
+
+// A mapping test request to `server` answered: its socket made, the second
+// record and the first of the first test's reply (each copied whole, the
+// last two bytes the padding of the reader's record on the stack, taken as
+// the run left them), the result, finished, state 4, the resends of its
+// last test, its timer at the counter.
+void ClientTest::answered_probe(test_support::GuestWrites& w, const std::map<std::uint32_t, std::uint8_t>& changed,
+                                std::uint32_t probe, std::uint32_t server, std::uint32_t seen,
+                                std::uint16_t seen_port, std::uint32_t result, std::uint8_t resends) const {
+    w.u32(probe, kProbeVtable).u32(probe + 8, kSocketVtable).u32(probe + 12, kFail);
+    address_record(w, probe + 16, server, kServerPort);
+    address_record(w, probe + 24, server, kServerPort + 1);
+    taken_as_left(w, changed, probe + 30, 2);
+    address_record(w, probe + 32, seen, seen_port);
+    taken_as_left(w, changed, probe + 38, 2);
+    w.u32(probe + 40, result).u8(probe + 44, 1).u32(probe + 48, 4).u8(probe + 52, resends);
+    timer(w, probe + 56);
+}
+
+// What a service-update run that goes online writes: the lookups; for
+// each server tried in turn, its address request and mapping test request
+// (each answered or given up as the server's script says) deleted, the
+// last the one whose both answered; then the start-up's going online
+// (went_online) from the blocks after them, with that server's answers for
+// the endpoint and the server list's copy for the manager; the server list
+// and the index of the server that answered kept, the name index past the
+// last name, no task held.
+test_support::GuestWrites ClientTest::online_run(const test_support::GuestDiff& diff, const Held& before,
+                                                 std::uint32_t heap, std::uint32_t first_task, std::uint32_t thread,
+                                                 const std::vector<std::string>& names,
+                                                 const std::vector<Lookup>& scripts) {
+    test_support::GuestWrites w;
+    std::vector<std::uint32_t> found;
+    std::uint32_t list = 0, capacity = 0;
+    std::uint32_t at = lookups_ended(w, heap, first_task, thread, names, scripts, found, list, capacity);
+    const std::map<std::uint32_t, std::uint8_t> changed = diff.changed();
+    const std::uint16_t seen_port = ScriptedServer{}.seen_port;
+    for (std::uint32_t k = 0; k < found.size(); ++k) {
+        const Server v = servers.count(found[k]) != 0 ? servers.at(found[k]) : Server{};
+        const std::uint32_t ask = at, probe = ask + TranslatedFixture::block_size(48);
+        at = probe + TranslatedFixture::block_size(72);
+        if (v.reply)
+            address_request(w, changed, ask, found[k], v.seen, seen_port);
+        else
+            unanswered_request(w, ask, found[k]);
+        // Result 1 comes in test 2 before any time-out; 2 and 3 in test 3,
+        // whose first send counts as its first time-out.
+        if (v.probe)
+            answered_probe(w, changed, probe, found[k], v.seen, seen_port, v.tag, v.tag == 1 ? 0 : 1);
+        else
+            mapping_request(w, probe, found[k]);
+        w.u32(ask + 4, kDeletedMark).u32(probe + 4, kDeletedMark);
+        if (!v.reply || !v.probe) continue;
+        laid_ = at;
+        const Contact contact{v.seen, seen_port, v.tag, static_cast<std::uint32_t>(found.size()), capacity};
+        std::vector<std::uint32_t> addresses;
+        for (std::uint32_t i = 0; i < f.u32(client + 36); ++i) addresses.push_back(f.u32(f.u32(client + 28) + 4 * i));
+        went_online(w, diff, before, addresses, f.u16(client + 6), &contact);
+        if (k != 0) w.u32(client + 188, k);
+        return w.u32(client + 172, 0).u32(client + 176, list).u32(client + 180, capacity)
+            .u32(client + 184, static_cast<std::uint32_t>(found.size()))
+            .u32(client + 192, static_cast<std::uint32_t>(names.size()));
+    }
+    ADD_FAILURE() << "no server answered";
+    return w;
+}
+
+// What a service-update run that fails writes: the lookups; with a server,
+// its address request (answered, or given up when the server `answers`
+// nothing) and its mapping test request (given up), both kept; the name index past the last name, no task held, status -3.
+test_support::GuestWrites ClientTest::failed_run(const test_support::GuestDiff& diff, std::uint32_t heap,
+                                                 std::uint32_t first_task, std::uint32_t thread,
+                                                 const std::vector<std::string>& names,
+                                                 const std::vector<Lookup>& scripts, bool answers) const {
+    test_support::GuestWrites w;
+    std::vector<std::uint32_t> found;
+    std::uint32_t list = 0, capacity = 0;
+    const std::uint32_t at = lookups_ended(w, heap, first_task, thread, names, scripts, found, list, capacity);
+    EXPECT_LE(found.size(), 1u) << "a failed run here tries one server";
+    if (!found.empty()) {
+        const std::uint32_t ask = at, probe = ask + TranslatedFixture::block_size(48);
+        if (answers)
+            address_request(w, diff.changed(), ask, found[0], Server{}.seen, ScriptedServer{}.seen_port);
+        else
+            unanswered_request(w, ask, found[0]);
+        mapping_request(w, probe, found[0]);
+        w.u32(client + 164, ask).u32(client + 168, probe);
+        w.u32(client + 176, list).u32(client + 180, 1).u32(client + 184, 1);
+    }
+    return w.u32(client + 160, u(-3)).u32(client + 172, 0).u32(client + 192, static_cast<std::uint32_t>(names.size()));
 }
 
 // Tiger of an address record's six wire bytes, its first four bytes as a
@@ -678,7 +919,7 @@ std::uint32_t digest_of(std::uint32_t address, std::uint16_t port) {
 // manager's from +8 to its own words and the blocks it takes before the
 // map's buckets, taken as the call left them.
 void ClientTest::went_online(test_support::GuestWrites& w, const test_support::GuestDiff& diff, const Held& before,
-                             const std::vector<std::uint32_t>& addresses, std::uint16_t port) {
+                             const std::vector<std::uint32_t>& addresses, std::uint16_t port, const Contact* contact) {
     const std::uint32_t n = static_cast<std::uint32_t>(addresses.size());
     const std::uint32_t socket = f.u32(client + 8), crypto = f.u32(client + 48);
     std::uint32_t at = laid_, room = 1;
@@ -688,11 +929,23 @@ void ClientTest::went_online(test_support::GuestWrites& w, const test_support::G
         if (room >= n) break;
     }
     const std::uint32_t endpoint = at, local = endpoint + TranslatedFixture::block_size(40);
-    const std::uint32_t manager = local + TranslatedFixture::block_size(8 * room);
+    std::uint32_t manager = local + TranslatedFixture::block_size(8 * room);
     w.u32(endpoint, 0x5EA9C4).u32(endpoint + 4, 3).u32(endpoint + 8, local).u32(endpoint + 12, room);
     w.u32(endpoint + 16, n);
-    w.u32(endpoint + 20, 0xFF00FF00).u16(endpoint + 24, 0).u32(endpoint + 28, digest_of(addresses[0], port));
-    w.u8(endpoint + 32, 1).u32(endpoint + 36, 1);
+    if (contact == nullptr) {
+        w.u32(endpoint + 20, 0xFF00FF00).u16(endpoint + 24, 0).u32(endpoint + 28, digest_of(addresses[0], port));
+        w.u8(endpoint + 32, 1).u32(endpoint + 36, 1);
+    } else {
+        // The public record the server saw, the id its digest; the copy of
+        // the server list handed to the manager destroyed after it (each
+        // record's address marked, its port left).
+        w.u32(endpoint + 20, contact->seen).u16(endpoint + 24, contact->seen_port);
+        w.u32(endpoint + 28, digest_of(contact->seen, contact->seen_port));
+        w.u8(endpoint + 32, 1).u32(endpoint + 36, contact->result);
+        for (std::uint32_t i = 0; i < contact->servers; ++i)
+            w.u32(manager + 8 * i, 0xDEADBEEF).u16(manager + 8 * i + 4, kServerPort);
+        manager += TranslatedFixture::block_size(8 * contact->capacity);
+    }
     for (std::uint32_t i = 0; i < n; ++i) w.u32(local + 8 * i, addresses[i]).u16(local + 8 * i + 4, port);
     const std::uint32_t buckets = f.u32(manager + 460);
     w.u32(manager, 0x60B3C4).u32(manager + 4, socket).u32(manager + 432, client + 52).u32(manager + 436, crypto);
@@ -1104,6 +1357,12 @@ TEST_P(ClientTest, ServiceUpdate) {
         ASSERT_EQ(start(), 1u);
         full.clear();
         f.calls.clear();
+        // The blocks to come filled, so each word the run lays out shows;
+        // its whole difference is stated below, by how it ended.
+        fill_block_to_come(f.heap_next, 0x800);
+        const std::uint32_t heap = f.heap_next, first_task = f.u32(client + 172), thread = sys.next_thread;
+        const Held before = held();
+        const auto run = test_support::GuestDiff::writable(f.memory);
         update(c.calls);
         EXPECT_EQ(status(), c.status);
         ASSERT_EQ(f.u32(client + 184), c.resolved.size());
@@ -1134,7 +1393,9 @@ TEST_P(ClientTest, ServiceUpdate) {
             EXPECT_EQ(f.u32(f.u32(endpoint + 8)), 0x0100007Fu);
             EXPECT_EQ(f.u32(client + 164), 0u);
             EXPECT_EQ(f.u32(client + 168), 0u);
+            EXPECT_TRUE(run.wrote(online_run(run, before, heap, first_task, thread, c.names, c.scripts)));
         } else {
+            EXPECT_TRUE(run.wrote(failed_run(run, heap, first_task, thread, c.names, c.scripts)));
             const std::vector<FullLog> own = client_logs();
             for (const FullLog& l : own) EXPECT_EQ(l.site[3], 0x5EA6B8u);
             if (!own.empty()) {
@@ -1161,6 +1422,12 @@ TEST_P(ClientTest, BusyProbeDecidesNothing) {
     construct();
     configure(true, {"one.example"}, {0x0100007F});
     ASSERT_EQ(start(), 1u);
+    // The whole run's difference, over blocks to come filled: it goes
+    // online over server 0 once the probe is done.
+    fill_block_to_come(f.heap_next, 0x800);
+    const std::uint32_t heap = f.heap_next, first_task = f.u32(client + 172), thread = sys.next_thread;
+    const Held before = held();
+    const auto run = test_support::GuestDiff::writable(f.memory);
     f.run(0x5308F0, client, {});  // lookup done, server 0 contacted
     const std::uint32_t request = f.u32(client + 164), probe = f.u32(client + 168);
     ASSERT_NE(probe, 0u);
@@ -1178,6 +1445,7 @@ TEST_P(ClientTest, BusyProbeDecidesNothing) {
     f.run(0x5308F0, client, {});
     ASSERT_EQ(status(), 2u);
     EXPECT_EQ(f.u32(f.u32(client + 44) + 0x24), 2u);
+    EXPECT_TRUE(run.wrote(online_run(run, before, heap, first_task, thread, {"one.example"}, {lookups["one.example"]})));
 }
 
 // A request slot emptied under a running contact counts as idle and
@@ -1192,13 +1460,39 @@ TEST_P(ClientTest, AnEmptiedRequestSlotGivesTheServerUp) {
         construct();
         configure(true, {"one.example"}, {0x0100007F});
         ASSERT_EQ(start(), 1u);
+        fill_block_to_come(f.heap_next, 0x800);
+        const std::uint32_t heap = f.heap_next, first_task = f.u32(client + 172), thread = sys.next_thread;
+        const Held before = held();
+        const auto run = test_support::GuestDiff::writable(f.memory);
         f.run(0x5308F0, client, {});  // lookup done, server 0 contacted
         ASSERT_NE(f.u32(client + 164), 0u);
         ASSERT_NE(f.u32(client + 168), 0u);
+        const std::uint32_t ask = f.u32(client + 164), probe = f.u32(client + 168);
         if (slot != 0) f.put32(client + slot, 0);
         full.clear();
+        // With a slot emptied, the difference from there on: the request
+        // still held answered as its server does (stated whole, each byte it
+        // already held not shown), the one let go of untouched, nothing
+        // deleted, status -3.
+        const auto rest = test_support::GuestDiff::writable(f.memory);
         update(40);
         EXPECT_EQ(status(), slot == 0 ? 2u : u(-3));
+        if (slot == 0) {
+            // Both slots held: the run's whole difference, gone online.
+            EXPECT_TRUE(run.wrote(online_run(run, before, heap, first_task, thread, {"one.example"}, {lookups["one.example"]})));
+        } else {
+            const std::map<std::uint32_t, std::uint8_t> changed = rest.changed();
+            test_support::GuestWrites whole;
+            if (slot == 164)
+                answered_probe(whole, changed, probe, A1, 0x0A0B0C0D, ScriptedServer{}.seen_port, 1, 0);
+            else
+                address_request(whole, changed, ask, A1, 0x0A0B0C0D, ScriptedServer{}.seen_port);
+            whole.u32(client + 160, u(-3));
+            test_support::GuestWrites shown;
+            for (const auto& [at, v] : whole.by_byte())
+                if (f.u8(at) != v || changed.count(at) != 0) shown.u8(at, v);
+            EXPECT_TRUE(rest.wrote(shown));
+        }
         EXPECT_EQ(log_lines(), slot == 0 ? std::vector<std::uint32_t>{} : std::vector<std::uint32_t>{269});
     }
 }
@@ -1220,8 +1514,14 @@ TEST_P(ClientTest, ServerContact) {
         construct();
         configure(true, {"one.example"}, {0x0100007F});
         ASSERT_EQ(start(), 1u);
+        // The blocks to come filled, so each word the run lays out shows.
+        fill_block_to_come(f.heap_next, 0x1000);
+        const std::uint32_t heap = f.heap_next, first_task = f.u32(client + 172), thread = sys.next_thread;
+        const Held before = held();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         update(40);
         ASSERT_EQ(status(), 2u);
+        EXPECT_TRUE(diff.wrote(online_run(diff, before, heap, first_task, thread, {"one.example"}, {{{0}, {A1}}})));
         const std::uint32_t endpoint = f.u32(client + 44);
         EXPECT_EQ(f.u32(endpoint + 20), 0x0A0B0C0Du + c.tag);
         EXPECT_EQ(f.u32(endpoint + 0x24), c.tag);
@@ -1234,8 +1534,12 @@ TEST_P(ClientTest, ServerContact) {
     configure(true, {"one.example"}, {0x0100007F});
     ASSERT_EQ(start(), 1u);
     sockets.sent.clear();
+    fill_block_to_come(f.heap_next, 0x800);
+    const std::uint32_t heap = f.heap_next, first_task = f.u32(client + 172), thread = sys.next_thread;
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     update(40);
     EXPECT_EQ(status(), u(-3));
+    EXPECT_TRUE(diff.wrote(failed_run(diff, heap, first_task, thread, {"one.example"}, {{{0}, {A1}}}, false)));
     std::uint32_t queries = 0, first_stage = 0;
     for (const auto& d : sockets.sent) {
         EXPECT_EQ(d.address, A1);

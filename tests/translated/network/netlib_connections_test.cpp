@@ -54,7 +54,22 @@ protected:
         f.stand_in(kNetAlloc, 0, [](TranslatedFixture& x, const PcRaceCall& c) { return x.bump(c.args[0]); });
     }
     bool freed(std::uint32_t block) const { return std::find(frees.begin(), frees.end(), block) != frees.end(); }
-};
+
+    // The map's header after a growth into `heads`: `count` entries over
+    // `buckets` buckets and their threshold; the load kept.
+    static void grown_header(test_support::GuestWrites& w, std::uint32_t map, std::uint32_t count,
+                             std::uint32_t buckets, std::uint32_t threshold, std::uint32_t heads) {
+        w.u32(map, count).u32(map + 4, buckets).u32(map + 12, threshold).u32(map + 16, heads);
+    }
+    // A bucket array: each bucket's first node, 0 for an empty one.
+    static void bucket_array(test_support::GuestWrites& w, std::uint32_t heads, const std::vector<std::uint32_t>& first) {
+        for (std::uint32_t i = 0; i < first.size(); ++i) w.u32(heads + 4 * i, first[i]);
+    }
+    // A 12-byte map node: the value, the key, the next node of its bucket.
+    static void map_node(test_support::GuestWrites& w, std::uint32_t node, std::uint32_t value, std::uint32_t key,
+                         std::uint32_t next) {
+        w.u32(node, value).u32(node + 4, key).u32(node + 8, next);
+    }};
 
 // ---- Connection base -------------------------------------------------------------
 
@@ -284,8 +299,34 @@ TEST_P(ConnectionLayerTest, InsertFindAndResize) {
     // Equal low bits share a bucket: 0x10 and 0x14 in bucket 0 of 4.
     keys.push_back(keyed(1, 0x14));
     values.push_back(counted(1));
+    const std::uint32_t grow_key = cell(keys[3]), grow_value = cell(values[3]);
     // The fourth entry passes the threshold 3: 8 buckets (threshold 6) first.
-    EXPECT_EQ(f.run(0x55D010, m, {cell(keys[3]), cell(values[3])}).eax & 0xFF, 1u);
+    // The old entries, one to each of buckets 0 to 2, go to the same buckets
+    // of 8 in new nodes; the new key 0x14 goes to bucket 4. The new bucket
+    // array comes first from the heap, then the three re-inserted nodes in
+    // bucket order, then the fourth entry's: all filled first, so every word
+    // shows.
+    std::vector<std::uint32_t> old_nodes;
+    for (std::uint32_t b = 0; b < 3; ++b) old_nodes.push_back(bucket_head(m, b));
+    const std::uint32_t old_heads = f.u32(m + 16);
+    frees.clear();
+    const std::uint32_t grown_heads = f.heap_next, first_node = grown_heads + TranslatedFixture::block_size(32);
+    const auto new_node = [&](std::uint32_t j) { return first_node + j * TranslatedFixture::block_size(12); };
+    fill_block_to_come(grown_heads, TranslatedFixture::block_size(32) + 4 * TranslatedFixture::block_size(12));
+    test_support::GuestWrites grown;
+    grown_header(grown, m, 4, 8, 6, grown_heads);
+    bucket_array(grown, grown_heads, {new_node(0), new_node(1), new_node(2), 0, new_node(3), 0, 0, 0});
+    for (std::uint32_t j = 0; j < 4; ++j) map_node(grown, new_node(j), values[j], keys[j], 0);
+    // The old nodes freed as they held: each reference one gives back is
+    // one its new node took, so no object goes and no word is emptied (the
+    // old entries' counts as they were); the new entry's references taken
+    // once.
+    grown.u32(keys[3] + 4, 2).u32(values[3] + 4, 2);
+    diff = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x55D010, m, {grow_key, grow_value}).eax & 0xFF, 1u);
+    EXPECT_TRUE(diff.wrote(grown)) << "the growing insert";
+    old_nodes.push_back(old_heads);
+    EXPECT_EQ(frees, old_nodes);  // each old node as it goes, the old bucket array last
     EXPECT_EQ(f.u32(m), 4u);
     EXPECT_EQ(f.u32(m + 4), 8u);
     EXPECT_EQ(f.u32(m + 12), 6u);
@@ -298,7 +339,8 @@ TEST_P(ConnectionLayerTest, InsertFindAndResize) {
         EXPECT_EQ(refs(values[i]), 3u);
         f.put32(values[i] + 4, 2);
     }
-    // The old nodes and the old bucket array were freed.
+    // The old nodes and the old bucket array were freed (above), nothing
+    // since.
     EXPECT_EQ(frees.size(), 4u);
     // Found into an occupied output: the old reference is let go first.
     const std::uint32_t old = counted(1);
@@ -341,9 +383,30 @@ TEST_P(ConnectionLayerTest, ResizeReversesAChain) {
     // Three keys of bucket 0 of 4 that stay together in 8 buckets.
     const std::uint32_t a = keyed(1, 0x00), b = keyed(1, 0x08), c = keyed(1, 0x10);
     for (const std::uint32_t key : {a, b, c}) f.run(0x55D010, m, {cell(key), cell(counted(1))});
+    const std::uint32_t old_heads = f.u32(m + 16);
+    frees.clear();
     std::uint32_t node = bucket_head(m, 0);
     EXPECT_EQ(f.u32(f.u32(node + 4) + 0x20), 0x10u);  // newest first
+    const std::uint32_t old_c = node, old_b = f.u32(old_c + 8), old_a = f.u32(old_b + 8);
+    // The new bucket array, then a new node for each entry in the old
+    // chain's order, each at the head of bucket 0 of 8: the chain comes out
+    // reversed. Every block filled first, so every word shows.
+    const std::uint32_t heads = f.heap_next, first_node = heads + TranslatedFixture::block_size(32);
+    const auto new_node = [&](std::uint32_t j) { return first_node + j * TranslatedFixture::block_size(12); };
+    fill_block_to_come(heads, TranslatedFixture::block_size(32) + 3 * TranslatedFixture::block_size(12));
+    test_support::GuestWrites w;
+    // The count set to 0 and back to 3: as it was.
+    w.u32(m + 4, 8).u32(m + 12, 6).u32(m + 16, heads);
+    bucket_array(w, heads, {new_node(2), 0, 0, 0, 0, 0, 0, 0});
+    map_node(w, new_node(0), f.u32(old_c), c, 0);
+    map_node(w, new_node(1), f.u32(old_b), b, new_node(0));
+    map_node(w, new_node(2), f.u32(old_a), a, new_node(1));
+    // The old nodes freed as they held (each reference given back was
+    // taken again by the new node: no count changes).
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x55D0C0, m, {8});
+    EXPECT_TRUE(diff.wrote(w));
+    EXPECT_EQ(frees, (std::vector<std::uint32_t>{old_c, old_b, old_a, old_heads}));
     node = bucket_head(m, 0);
     std::vector<std::uint32_t> order;
     for (; node != 0; node = f.u32(node + 8)) order.push_back(f.u32(f.u32(node + 4) + 0x20));
@@ -389,17 +452,22 @@ TEST_P(ConnectionLayerTest, ACorruptChainFaultsInsteadOfLooping) {
         std::uint32_t routine;
         std::vector<std::uint32_t> args;
     } walks[] = {
-        {0x55CE60, {cell(keyed(1, 4)), cell(0)}},
-        {0x55D010, {cell(keyed(1, 4)), cell(0)}},
+        {0x55CE60, {cell(keyed(1, 4)), cell(0x5A5A5A5A)}},
+        {0x55D010, {cell(keyed(1, 4)), cell(counted(1))}},
         {0x55D910, {cell(keyed(1, 4))}},
         {0x55D8B0, {}},
         {0x55D0C0, {64}},
     };
-    for (const auto& w : walks)
+    for (const auto& w : walks) {
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_NE(test_support::thrown<std::runtime_error>([&] { f.run(w.routine, m, w.args); })
                       .find("chain holds more nodes than its count"),
                   std::string::npos)
             << std::hex << w.routine;
+        // Refused before any byte is written: no node freed, no key or
+        // value taken, no output filled, the header as it was.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << std::hex << w.routine;
+    }
     EXPECT_EQ(f.read(m, 20), header);
     EXPECT_EQ(bucket_head(m, 0), node);
     EXPECT_EQ(f.u32(node + 8), node);
@@ -462,10 +530,22 @@ TEST_P(ConnectionLayerTest, EraseByKey) {
                                  .u32(first + 8, third)
                                  .u32(k2 + 4, 1)
                                  .u32(values[1] + 4, 1)));
-    // The head.
-    f.run(0x55D910, m, {cell(k3)});
+    // The head: the bucket word takes its next, the count and the map's
+    // references one less.
+    const std::uint32_t head_key = cell(k3);
+    const auto head = test_support::GuestDiff::writable(f.memory);
+    f.run(0x55D910, m, {head_key});
+    EXPECT_TRUE(head.wrote(test_support::GuestWrites()
+                               .u32(m, 1)
+                               .u32(f.u32(m + 16) + 4 * 1, third)
+                               .u32(k3 + 4, 1)
+                               .u32(values[2] + 4, 1)));
     EXPECT_EQ(bucket_head(m, 1), third);
-    EXPECT_EQ(f.run(0x55D910, m, {cell(k4)}).eax & 0xFF, 0u);
+    // An empty bucket: nothing.
+    const std::uint32_t other = cell(k4);
+    const auto none = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x55D910, m, {other}).eax & 0xFF, 0u);
+    EXPECT_TRUE(none.wrote(test_support::GuestWrites()));
 }
 
 TEST_P(ConnectionLayerTest, ClearFamilyAndDestroy) {
@@ -804,10 +884,20 @@ TEST_P(EndpointRegistryTest, AssignmentByValueAndAnswerEntry) {
     // entry's destructor with its object: the target, then the source.
     deleted.clear();
     const std::uint32_t source = counted(1), target = counted(1);
+    // The entry's other words filled, so a write beside the two shows.
+    for (std::uint32_t i = 0; i < 16; ++i) f.put8(0x0B000040 + i, 0xA5);
     f.put32(0x0B000040 + 4, source);
     f.put32(0x0B000040 + 8, target);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x569F40, 0x0B000040, {});
     EXPECT_EQ(deleted, (std::vector<std::uint32_t>{target, source}));
+    // Both references at their last: each object deleted (the deleter's
+    // mark) and its word emptied; nothing else.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(0x0B000040 + 8, 0)
+                               .u32(target + 4, 0xDDDD)
+                               .u32(0x0B000040 + 4, 0)
+                               .u32(source + 4, 0xDDDD)));
 }
 
 // ---- Lists ----------------------------------------------------------------------------------
@@ -934,8 +1024,11 @@ TEST_P(NetlibListsTest, InsertAfterAndAppend) {
         EXPECT_TRUE(logs.empty());
         // After a node with no successor that is not the tail: reported, and
         // the new node becomes the tail.
-        const std::uint32_t stray = f.bump(k.node);
-        f.run(k.insert, l, {stray, value_cell(k, 3)});
+        const std::uint32_t stray = f.bump(k.node), stray_value = value_cell(k, 3);
+        want = inserted(stray_value, stray, 0, 4);
+        diff = test_support::GuestDiff::writable(f.memory);
+        f.run(k.insert, l, {stray, stray_value});
+        EXPECT_TRUE(diff.wrote(want)) << k.what << ": after the stray node, the new tail";
         ASSERT_EQ(logs.size(), 1u) << k.what;
         EXPECT_EQ(logs[0].site[0], 0x608230u);
         EXPECT_EQ(logs[0].site[1], k.insert == 0x55CF20 ? 0x608578u : k.insert == 0x567EF0 ? 0x60AFA8u : 0x60B588u);
@@ -1124,7 +1217,20 @@ TEST_P(NetlibListsTest, ClearsAndRefusedNodes) {
     f.put32(last + 4, 0);
     deleted.clear();
     frees.clear();
+    // The header emptied; each node's reference dropped: at its last the
+    // object deleted (the deleter's mark) and the node's word emptied,
+    // otherwise one count less; the nodes freed (a free writes nothing).
+    test_support::GuestWrites cleared;
+    cleared.u32(l, 0).u32(l + 4, 0).u32(l + 8, 0);
+    for (std::uint32_t node = first, i = 0; node != 0; node = f.u32(node + 4), ++i) {
+        if (refs(objects[i]) == 1)
+            cleared.u32(node, 0).u32(objects[i] + 4, 0xDDDD);
+        else
+            cleared.u32(objects[i] + 4, refs(objects[i]) - 1);
+    }
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x55D1B0, l, {});
+    EXPECT_TRUE(diff.wrote(cleared));
     // The set's own release ran once per node: one reference off each, the
     // two at their last deleted (the test deleter marks the count word).
     for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(refs(objects[i]), i == 1 ? 2u : 0xDDDDu) << i;
@@ -1143,7 +1249,11 @@ TEST_P(NetlibListsTest, ClearsAndRefusedNodes) {
     EXPECT_TRUE(frees.empty());
     EXPECT_TRUE(refused_marks.wrote(test_support::GuestWrites()));
     f.put32(f.u32(l + 4) + 8, 0);
+    // Both records' addresses marked (their ports left), the header
+    // emptied; the nodes freed.
+    const auto marked = test_support::GuestDiff::writable(f.memory);
     f.run(0x568540, l, {});
+    EXPECT_TRUE(marked.wrote(test_support::GuestWrites().u32(a, kDead).u32(b, kDead).u32(l, 0).u32(l + 4, 0).u32(l + 8, 0)));
     EXPECT_EQ(f.u32(a), kDead);
     EXPECT_EQ(f.u32(b), kDead);
     EXPECT_EQ(frees, (std::vector<std::uint32_t>{a, b}));
@@ -1172,7 +1282,9 @@ TEST_P(NetlibListsTest, ClearsAndRefusedNodes) {
     l = list();
     for (std::uint32_t i = 0; i < 3; ++i) f.run(0x569690, l, {f.u32(l + 4), cell(0)});
     f.put32(f.u32(l + 4) + 4, f.u32(l));  // the tail's next back to the head
+    const auto looped = test_support::GuestDiff::writable(f.memory);
     EXPECT_THROW(f.run(0x55D1B0, l, {}), std::runtime_error);
+    EXPECT_TRUE(looped.wrote(test_support::GuestWrites())) << "refused before a node goes";
 }
 
 // ---- Session map ------------------------------------------------------------------------------
@@ -1182,8 +1294,11 @@ TEST_P(NetlibListsTest, SessionMapLookupAndRemoval) {
     const std::uint32_t m = f.bump(20), heads = f.bump(4);
     f.put32(m + 4, 1);
     f.put32(m + 16, heads);
-    // Lookup in an empty map hashes nothing (a key at guest 0 would fault).
+    // Lookup in an empty map hashes nothing (a key at guest 0 would fault)
+    // and writes nothing.
+    const auto quiet = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x5678C0, m, {0}).eax, 0u);
+    EXPECT_TRUE(quiet.wrote(test_support::GuestWrites()));
     auto node = [&](std::uint32_t address, std::uint16_t port, std::uint32_t value) {
         const std::uint32_t n = f.bump(16);
         f.put32(n, value);
@@ -1258,23 +1373,33 @@ TEST_P(NetlibListsTest, SessionAndRegistryWalksFaultOnACorruptChain) {
         f.put32(node + next_at, node);
         return std::pair{m, node};
     };
+    // Each walk refused before it writes a byte (no node freed or
+    // unlinked, no count changed, no output filled).
+    const auto refused = [&](std::uint32_t routine, std::uint32_t map, const std::vector<std::uint32_t>& args) {
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        EXPECT_THROW(f.run(routine, map, args), std::runtime_error) << std::hex << routine;
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << std::hex << routine;
+    };
     const std::uint32_t key = f.bump(8);
     f.put32(key, 0x0A000009);
     auto [sessions, session_node] = looped(12);
     f.put32(session_node + 4, 0x0A000001);
-    EXPECT_THROW(f.run(0x5678C0, sessions, {key}), std::runtime_error);
-    EXPECT_THROW(f.run(0x5683D0, sessions, {key}), std::runtime_error);
+    refused(0x5678C0, sessions, {key});
+    refused(0x5683D0, sessions, {key});
     // Removal in an empty map hashes the key and finds nothing.
     f.put32(sessions, 0);
     f.put32(f.u32(sessions + 16), 0);
+    const auto empty = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x5683D0, sessions, {key}).eax & 0xFF, 0u);
-    // The registry's removal by endpoint and its walk by address.
+    EXPECT_TRUE(empty.wrote(test_support::GuestWrites()));
+    // The registry's removal by endpoint and its walk by address (its
+    // output cell filled, so a write of it would show).
     auto [endpoints, endpoint_node] = looped(8);
     f.put32(endpoint_node, keyed(1, 0));
     f.put32(endpoint_node + 4, keyed(1, 0, 4));
-    EXPECT_THROW(f.run(0x567330, endpoints, {cell(keyed(1, 0, 8))}), std::runtime_error);
+    refused(0x567330, endpoints, {cell(keyed(1, 0, 8))});
     const std::uint32_t registry = endpoints - 4;
-    EXPECT_THROW(f.run(0x567060, registry, {key, cell(0)}), std::runtime_error);
+    refused(0x567060, registry, {key, cell(0x5A5A5A5A)});
 }
 
 // ---- Reference copy, peer link lookup and the link's endpoint ---------------------
@@ -1351,7 +1476,12 @@ TEST_P(NetlibListsTest, PeerLinkByAddressWalksTheWholeRegistry) {
     EXPECT_EQ(f.u32(out), l1);
     EXPECT_EQ(refs(l1), 2u);
     out = cell(0);
-    EXPECT_EQ(f.run(0x567060, registry, {address(0x0A000005, 9), out}).eax & 0xFF, 1u);
+    wanted = address(0x0A000005, 9);
+    const std::uint32_t l6_refs = refs(l6);
+    diff = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x567060, registry, {wanted, out}).eax & 0xFF, 1u);
+    // The first of bucket 2's chain (6, put last) taken once more.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(out, l6).u32(l6 + 4, l6_refs + 1)));
     EXPECT_EQ(f.u32(out), l6);
     out = cell(0x55);
     wanted = address(0x0A000005, 10);
@@ -1362,7 +1492,10 @@ TEST_P(NetlibListsTest, PeerLinkByAddressWalksTheWholeRegistry) {
     // An empty map reads no bucket.
     const std::uint32_t empty = f.bump(28);
     f.put32(empty + 4 + 16, 0);
-    EXPECT_EQ(f.run(0x567060, empty, {address(1, 1), out}).eax & 0xFF, 0u);
+    wanted = address(1, 1);
+    diff = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x567060, empty, {wanted, out}).eax & 0xFF, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "an empty map: the out word as it was";
 }
 
 TEST_P(NetlibListsTest, LinkEndpointAndValue) {

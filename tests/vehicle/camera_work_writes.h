@@ -1,0 +1,65 @@
+// A camera work's whole difference over one camera call. The row states
+// every field it can name from its own constants or results; a matrix
+// whose values only the routine's own rotations and inverse would give is
+// named as a range the call must write, and may change only there.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/guest_ranges.h"
+
+namespace velora::test_vehicle {
+
+class CameraWorkDiff {
+public:
+    // Over the camera work as it stands now; its buffer must not move.
+    explicit CameraWorkDiff(const std::vector<std::uint8_t>& work)
+        : work_(&work), diff_(std::span<const std::uint8_t>(work.data(), work.size()), 0) {}
+
+    // The call's difference is `stated` plus writes inside the `derived`
+    // ranges {offset, bytes}, each of which must have changed.
+    ::testing::AssertionResult wrote(const test_support::GuestWrites& stated,
+                                     const std::vector<std::pair<std::uint32_t, std::uint32_t>>& derived = {}) const {
+        test_support::GuestWrites all = stated;
+        const auto changed = diff_.changed();
+        for (const auto& [at, n] : derived) {
+            bool any = false;
+            for (std::uint32_t k = 0; k < n; ++k)
+                if (const auto c = changed.find(at + k); c != changed.end()) {
+                    all.u8(at + k, c->second);
+                    any = true;
+                }
+            if (!any)
+                return ::testing::AssertionFailure() << "the derived range at +0x" << std::hex << at << " was not written";
+        }
+        return diff_.wrote(all);
+    }
+    std::uint32_t was32(std::uint32_t at) const { return u32(before_, at); }
+    std::map<std::uint32_t, std::uint8_t> changed() const { return diff_.changed(); }
+
+private:
+    static std::uint32_t u32(const std::vector<std::uint8_t>& b, std::uint32_t at) {
+        return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+    }
+    const std::vector<std::uint8_t>* work_;
+    std::vector<std::uint8_t> before_ = *work_;
+    test_support::GuestDiff diff_;
+};
+
+// A 64-byte matrix as a camera work holds it.
+inline std::vector<std::uint8_t> matrix_bytes(const std::array<float, 16>& m) {
+    std::vector<std::uint8_t> b(64);
+    std::memcpy(b.data(), m.data(), 64);
+    return b;
+}
+
+}  // namespace velora::test_vehicle

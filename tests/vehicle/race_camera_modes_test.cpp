@@ -1,6 +1,8 @@
 // The per-frame camera control and the camera modes it dispatches to.
 #include "vehicle/race_camera.h"
 
+#include "tests/vehicle/camera_work_writes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -256,17 +258,81 @@ TEST(RaceCameraEyeLook, EyeIsLiftedToThreeQuartersAboveTheCourse) {
 }
 
 // The time-over camera keeps a view of 26 to 29 (the ending's own); any
-// other is saved (+0x34B, a 30-frame blend) and replaced by view 26.
+// other is saved (+0x34B, a 30-frame blend) and replaced by view 26. The
+// whole difference: the saved fields (filled apart from the current ones,
+// so each copy shows), the blend or direct path's fields of the view's
+// entry, the pitch history's shift, and the projection's tail; the car
+// frames, the reference frame, eye, target, angles and the inverse view
+// are the routine's transforms, named as ranges it writes.
 TEST(RaceCameraTimeover, KeepsTheEndingViewsAndSwitchesTheRestTo26) {
+    // The saved fields a save copies: {saved, current, words}.
+    struct Saved {
+        std::uint32_t to, from, words;
+    };
+    const Saved saved[] = {{0x110, 0x0E0, 3}, {0x11C, 0x0EC, 3}, {0x134, 0x130, 1}, {0x350, 0x34C, 1},
+                           {0x0A8, 0x0A4, 1}, {0x0CC, 0x0C4, 2}, {0x35C, 0x358, 1}};
     for (const std::uint8_t view : {5, 25, 26, 27, 28, 29, 30}) {
         SCOPED_TRACE(int{view});
         Rig r;
-        r.cam().sub(0x34A, 1).data[0] = view;
-        r.cam().sub(0x34B, 1).data[0] = 0xEE;
+        Bytes c = r.cam();
+        c.sub(0x34A, 1).data[0] = view;
+        c.sub(0x34B, 1).data[0] = 0xEE;
+        float fill = 0.25f;
+        for (const Saved& s : saved)
+            for (std::uint32_t k = 0; k < s.words; ++k) c.putf(s.to + 4 * k, fill += 0.5f);
+        c.putf(0x364, 0.75f);
+        const auto put16 = [&](std::size_t at, std::uint16_t v) {
+            c.data[at] = static_cast<std::uint8_t>(v);
+            c.data[at + 1] = static_cast<std::uint8_t>(v >> 8);
+        };
+        put16(0x368, 7);
+        for (int i = 0; i < 30; ++i) put16(0x300 + 2 * std::size_t(i), static_cast<std::uint16_t>(100 + i));
+        // The previous view, angles, eye, target and car position, and the
+        // frame selector, apart from what the call gives them.
+        std::fill(r.camera.begin() + 0x180, r.camera.begin() + 0x1C0, 0xA5);
+        std::fill(r.camera.begin() + 0x384, r.camera.begin() + 0x3B4, 0xA5);
+        c.put32(0x34C, 0xA5A5A5A5u);
+        r.cw().putf(0x18, 0.5f);
+        r.device = {};
+        const std::vector<std::uint8_t> before = r.camera;
+        const auto was32 = [&](std::uint32_t at) { return Bytes(const_cast<std::uint8_t*>(before.data()), before.size()).u32(at); };
+        const velora::test_vehicle::CameraWorkDiff diff(r.camera);
         race_camera_timeover_485830(r.cam(), r.stack, r.device, r.screen, r.blend, r.in);
         const bool kept = view >= 26 && view <= 29;
-        EXPECT_EQ(r.cam().sub(0x34A, 1).data[0], kept ? view : 26);
+        const std::uint8_t now = kept ? view : 26;
+        const Bytes entry = r.in.entries.sub(std::size_t(now) * kCameraEntryBytes, kCameraEntryBytes);
+
+        velora::test_support::GuestWrites w;
+        // Car position copy, the car's position.
+        for (std::uint32_t k = 0; k < 3; ++k) w.u32(0x0D4 + 4 * k, r.cw().u32(0x14 + 4 * k));
+        if (kept) {
+            // The direct path: the entry's offsets and frame selector.
+            w.u32(0x34C, entry.u32(48)).f32(0x0E8, entry.f32(8) - entry.f32(44)).f32(0x364, 0.0f);
+        } else {
+            w.u8(0x34A, 26).u8(0x34B, view);
+            for (const Saved& s : saved)
+                for (std::uint32_t k = 0; k < s.words; ++k) w.u32(s.to + 4 * k, was32(s.from + 4 * k));
+            // A blend of 30 frames from the current offsets and lens, one
+            // frame of it gone, at its whole weight: nothing of them moves.
+            w.u16(0x33C, 29).u16(0x368, 0).f32(0x364, 1.0f);
+        }
+        // The pitch history moves down one; the newest is the car's pitch.
+        w.u16(0x300, r.cw().u16(0x1FC));
+        for (std::uint32_t i = 1; i < 30; ++i) w.u16(0x300 + 2 * i, static_cast<std::uint16_t>(100 + i - 1));
+        // The projection: the view matrix as the device took it, the one
+        // before it, and this frame's angles, eye, target and car position
+        // as the previous ones (the eye moved more than 10: a snap).
+        w.bytes(0x140, velora::test_vehicle::matrix_bytes(r.device.matrices[0]));
+        w.bytes(0x180, std::vector<std::uint8_t>(before.begin() + 0x140, before.begin() + 0x180));
+        for (std::uint32_t k = 0; k < 3; ++k)
+            w.u32(0x384 + 4 * k, c.u32(0x128 + 4 * k))
+                .u32(0x390 + 4 * k, c.u32(0x0F8 + 4 * k))
+                .u32(0x39C + 4 * k, c.u32(0x104 + 4 * k))
+                .u32(0x3A8 + 4 * k, c.u32(0x0D4 + 4 * k));
+        EXPECT_TRUE(diff.wrote(w, {{0x0F8, 24}, {0x128, 8}, {0x1C0, 64}, {0x200, 0xC0}, {0x2C0, 64}}));
+        EXPECT_EQ(r.cam().sub(0x34A, 1).data[0], now);
         EXPECT_EQ(r.cam().sub(0x34B, 1).data[0], kept ? 0xEE : view);
+        EXPECT_EQ(r.device.slots, (std::vector<std::uint32_t>{1, 0}));
         EXPECT_EQ(r.stack.depth, 0);
     }
 }

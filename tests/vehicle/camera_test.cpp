@@ -77,15 +77,18 @@ TEST(CameraFieldOfView, GoldenFieldsAt640By480AndWiderScreensWiden) {
     for (const Case& c : cases) {
         Camera cam;
         cam.view().putf(0x0AC, 0.87266463f);
+        const CameraWorkDiff diff(cam.work);
         const float v = camera_fov_483c10(cam.view(), {c.width, c.height});
-        EXPECT_EQ(bits(cam.view().f32(0x0A4)), c.horizontal);
-        EXPECT_EQ(bits(cam.view().f32(0x0A0)), c.vertical);
+        // The two fields and nothing else.
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x0A4, c.horizontal).u32(0x0A0, c.vertical)));
         EXPECT_EQ(bits(v), c.vertical);
     }
     Camera wide;
     wide.view().putf(0x0AC, 0.87266463f);
-    camera_fov_483c10(wide.view(), {1280.0f, 720.0f});
+    const CameraWorkDiff diff(wide.work);
+    const float v = camera_fov_483c10(wide.view(), {1280.0f, 720.0f});
     EXPECT_GT(wide.view().f32(0x0A4), 0.87266463f);
+    EXPECT_TRUE(diff.wrote(GuestWrites().f32(0x0A4, wide.view().f32(0x0A4)).f32(0x0A0, v)));
 }
 
 TEST(CameraAngles, WrapAndLerp) {
@@ -396,6 +399,10 @@ TEST(CameraInit, ShortOrMissingViewsAreRefusedBeforeTheDeviceIsTouched) {
     }
 }
 
+// The view's whole difference: the view matrix (the translation by -p, no
+// rotation), the last one as the previous view, this frame's eye as the
+// previous eye, and on a snap the angles and car position as the previous
+// ones (held apart from them before the call, so the snap shows).
 TEST(CameraView, SnapsAboveTenAndInterpolatesAtTen) {
     struct Case {
         float jump;
@@ -403,14 +410,29 @@ TEST(CameraView, SnapsAboveTenAndInterpolatesAtTen) {
     };
     const Case cases[] = {{10.0f, 5.0f}, {10.5f, 10.5f}, {4.0f, 2.0f}};
     for (const Case& c : cases) {
-        Started st;
+        SCOPED_TRACE(c.jump);
+        Started st(PcCameraBlend{}, 0, &place_the_eye);
         Bytes w = st.cam.view();
         for (std::size_t o : {0x0F8u, 0x104u, 0x390u, 0x39Cu, 0x128u, 0x384u}) copy_words(w, o, 0x000, 3);
         w.putf(0x0F8, c.jump);
+        const bool snap = c.jump > 10.0f;
+        std::fill(st.cam.work.begin() + 0x3A8, st.cam.work.begin() + 0x3B4, 0xA5);
+        if (snap) std::fill(st.cam.work.begin() + 0x384, st.cam.work.begin() + 0x390, 0xA5);
         st.device = {};
+        const CameraWorkDiff diff(st.cam.work);
         camera_view_482f20(w, st.s.stack, st.device, 0.5f);
+        GuestWrites want;
+        want.bytes(0x140, velora::test_vehicle::matrix_bytes(translation(-c.expected_x, 0.0f, 0.0f)));
+        want.bytes(0x180, velora::test_vehicle::matrix_bytes(translation(-kEye[0], -kEye[1], -kEye[2])));
+        want.f32(0x390, c.jump);
+        if (snap) {
+            want.bytes(0x384, std::vector<std::uint8_t>(12, 0));
+            for (std::uint32_t i = 0; i < 3; ++i) want.f32(0x3A8 + 4 * i, kCarAt[i]);
+        }
+        EXPECT_TRUE(diff.wrote(want));
+        EXPECT_EQ(st.device.matrices[0], translation(-c.expected_x, 0.0f, 0.0f));
         // The view translates by -p.
-        EXPECT_EQ(w.f32(0x140 + 48), -c.expected_x) << c.jump;
+        EXPECT_EQ(w.f32(0x140 + 48), -c.expected_x);
         EXPECT_EQ(w.f32(0x390), c.jump);
         EXPECT_EQ(st.device.slots, (std::vector<std::uint32_t>{0}));
     }

@@ -101,6 +101,32 @@ struct Rig {
         in.anchor1 = Bytes(anchor.data(), 64);
         in.race_view = 4;
     }
+    // The previous view, angles, eye, target and car position, the frame
+    // selector and the blend weight, apart from what a camera mode gives
+    // them; the car off
+    // the ground, and the device cleared of the initialisation's stores.
+    void apart() {
+        std::fill(camera.begin() + 0x180, camera.begin() + 0x1C0, 0xA5);
+        std::fill(camera.begin() + 0x384, camera.begin() + 0x3B4, 0xA5);
+        cam().put32(0x34C, 0xA5A5A5A5u);
+        cam().put32(0x364, 0xA5A5A5A5u);
+        cw().putf(0x18, 0.5f);
+        device = {};
+    }
+    // What a camera mode's projection leaves, after apart(): the view
+    // matrix as the device took it, the one before it as the previous view,
+    // and this frame's angles, eye, target and car position as the previous
+    // ones (the eye moved more than 10 from the apart values: a snap).
+    void projected(velora::test_support::GuestWrites& w, const std::vector<std::uint8_t>& before) {
+        const Bytes c = cam();
+        w.bytes(0x140, velora::test_vehicle::matrix_bytes(device.matrices[0]));
+        w.bytes(0x180, std::vector<std::uint8_t>(before.begin() + 0x140, before.begin() + 0x180));
+        for (std::uint32_t k = 0; k < 3; ++k)
+            w.u32(0x384 + 4 * k, c.u32(0x128 + 4 * k))
+                .u32(0x390 + 4 * k, c.u32(0x0F8 + 4 * k))
+                .u32(0x39C + 4 * k, c.u32(0x104 + 4 * k))
+                .u32(0x3A8 + 4 * k, c.u32(0x0D4 + 4 * k));
+    }
     PcCameraControl control(std::uint32_t mode, bool race = true) {
         PcCameraControl c;
         c.mode = mode;
@@ -110,6 +136,13 @@ struct Rig {
         return c;
     }
 };
+
+// The ranges a camera mode's transforms fill, whose values only its own
+// rotations, look-at and inverse give: the eye and target, the pitch and
+// yaw from them, the inverse view, the three car frames and the reference
+// frame.
+const std::vector<std::pair<std::uint32_t, std::uint32_t>> kTransformed = {
+    {0x0F8, 24}, {0x128, 8}, {0x1C0, 64}, {0x200, 0xC0}, {0x2C0, 64}};
 
 bool expected_handled(std::uint32_t m, bool unlocked, bool race, bool debug) {
     if (debug) return true;
@@ -280,20 +313,13 @@ TEST(RaceCameraTimeover, KeepsTheEndingViewsAndSwitchesTheRestTo26) {
         float fill = 0.25f;
         for (const Saved& s : saved)
             for (std::uint32_t k = 0; k < s.words; ++k) c.putf(s.to + 4 * k, fill += 0.5f);
-        c.putf(0x364, 0.75f);
         const auto put16 = [&](std::size_t at, std::uint16_t v) {
             c.data[at] = static_cast<std::uint8_t>(v);
             c.data[at + 1] = static_cast<std::uint8_t>(v >> 8);
         };
         put16(0x368, 7);
         for (int i = 0; i < 30; ++i) put16(0x300 + 2 * std::size_t(i), static_cast<std::uint16_t>(100 + i));
-        // The previous view, angles, eye, target and car position, and the
-        // frame selector, apart from what the call gives them.
-        std::fill(r.camera.begin() + 0x180, r.camera.begin() + 0x1C0, 0xA5);
-        std::fill(r.camera.begin() + 0x384, r.camera.begin() + 0x3B4, 0xA5);
-        c.put32(0x34C, 0xA5A5A5A5u);
-        r.cw().putf(0x18, 0.5f);
-        r.device = {};
+        r.apart();
         const std::vector<std::uint8_t> before = r.camera;
         const auto was32 = [&](std::uint32_t at) { return Bytes(const_cast<std::uint8_t*>(before.data()), before.size()).u32(at); };
         const velora::test_vehicle::CameraWorkDiff diff(r.camera);
@@ -319,17 +345,8 @@ TEST(RaceCameraTimeover, KeepsTheEndingViewsAndSwitchesTheRestTo26) {
         // The pitch history moves down one; the newest is the car's pitch.
         w.u16(0x300, r.cw().u16(0x1FC));
         for (std::uint32_t i = 1; i < 30; ++i) w.u16(0x300 + 2 * i, static_cast<std::uint16_t>(100 + i - 1));
-        // The projection: the view matrix as the device took it, the one
-        // before it, and this frame's angles, eye, target and car position
-        // as the previous ones (the eye moved more than 10: a snap).
-        w.bytes(0x140, velora::test_vehicle::matrix_bytes(r.device.matrices[0]));
-        w.bytes(0x180, std::vector<std::uint8_t>(before.begin() + 0x140, before.begin() + 0x180));
-        for (std::uint32_t k = 0; k < 3; ++k)
-            w.u32(0x384 + 4 * k, c.u32(0x128 + 4 * k))
-                .u32(0x390 + 4 * k, c.u32(0x0F8 + 4 * k))
-                .u32(0x39C + 4 * k, c.u32(0x104 + 4 * k))
-                .u32(0x3A8 + 4 * k, c.u32(0x0D4 + 4 * k));
-        EXPECT_TRUE(diff.wrote(w, {{0x0F8, 24}, {0x128, 8}, {0x1C0, 64}, {0x200, 0xC0}, {0x2C0, 64}}));
+        r.projected(w, before);
+        EXPECT_TRUE(diff.wrote(w, kTransformed));
         EXPECT_EQ(r.cam().sub(0x34A, 1).data[0], now);
         EXPECT_EQ(r.cam().sub(0x34B, 1).data[0], kept ? 0xEE : view);
         EXPECT_EQ(r.device.slots, (std::vector<std::uint32_t>{1, 0}));
@@ -399,6 +416,10 @@ TEST(RaceCameraShake, FourDrawsAFrameAndOneLastFrameClears) {
         const int cx = int(lcg(s)) % c.frames - c.frames / 2;
         const float u = float(lcg(s)) / 32768.0f;
         const int cz = int(lcg(s)) % c.frames - c.frames / 2;
+        r.apart();
+        std::fill(r.camera.begin() + 0x36C, r.camera.begin() + 0x378, 0xA5);  // last frame's offsets
+        const velora::test_vehicle::CameraWorkDiff diff(r.camera);
+        const std::vector<std::uint8_t> before = r.camera;
         race_camera_race_4858d0(r.cam(), r.stack, r.device, r.screen, r.blend, r.in);
         EXPECT_EQ(r.seed, s);
         const float h = float(c.frames) * 0.5f;
@@ -408,6 +429,19 @@ TEST(RaceCameraShake, FourDrawsAFrameAndOneLastFrameClears) {
         EXPECT_EQ(r.cam().f32(0x374), 2.0f * 0.5f * float(cz));
         EXPECT_EQ(r.cam().u32(0x378) != 0, c.active_after);
         EXPECT_EQ(r.cam().i32(0x37C), c.active_after ? c.frames - 1 : 0);
+        // The whole difference: the car position copy, view 30's entry on
+        // the direct path (its eye z less the pivot, its frame selector, no
+        // blend weight), the shake's offsets, switch and frames, and the
+        // projection; the transforms are the routine's.
+        const Bytes entry = r.in.entries.sub(30 * kCameraEntryBytes, kCameraEntryBytes);
+        velora::test_support::GuestWrites w;
+        for (std::uint32_t k = 0; k < 3; ++k) w.u32(0x0D4 + 4 * k, r.cw().u32(0x14 + 4 * k));
+        w.f32(0x0E8, entry.f32(8) - entry.f32(44)).u32(0x34C, entry.u32(48)).f32(0x364, 0.0f);
+        w.f32(0x36C, 2.0f * 0.5f * float(cx)).f32(0x370, 4.0f * (h + v)).f32(0x374, 2.0f * 0.5f * float(cz));
+        if (!c.active_after) w.u32(0x378, 0);
+        w.u32(0x37C, c.active_after ? std::uint32_t(c.frames - 1) : 0u);
+        r.projected(w, before);
+        EXPECT_TRUE(diff.wrote(w, kTransformed)) << c.frames;
     }
 }
 

@@ -144,6 +144,26 @@ struct Rig {
 const std::vector<std::pair<std::uint32_t, std::uint32_t>> kTransformed = {
     {0x0F8, 24}, {0x128, 8}, {0x1C0, 64}, {0x200, 0xC0}, {0x2C0, 64}};
 
+// The eye and look-at's whole difference on view 30's direct path after
+// Rig::apart() (the history aside): the entry's eye z less the pivot, its
+// frame selector, no blend weight, and the eye (at height `eye_y`) and the
+// target placed by frame C, still the initialisation's identity.
+velora::test_support::GuestWrites view30_direct(Rig& r, float eye_y) {
+    const Bytes entry = r.in.entries.sub(30 * kCameraEntryBytes, kCameraEntryBytes);
+    const float eye_z = entry.f32(8) - entry.f32(44);
+    velora::test_support::GuestWrites w;
+    w.f32(0x0E8, eye_z).u32(0x34C, entry.u32(48)).f32(0x364, 0.0f);
+    const auto vec3 = [&](std::uint32_t at, float x, float y, float z) {
+        std::vector<std::uint8_t> b(12);
+        const float f[3] = {x, y, z};
+        std::memcpy(b.data(), f, 12);
+        w.bytes(at, b);
+    };
+    vec3(0x0F8, entry.f32(0), eye_y, eye_z);
+    vec3(0x104, entry.f32(12), entry.f32(16), entry.f32(20));
+    return w;
+}
+
 bool expected_handled(std::uint32_t m, bool unlocked, bool race, bool debug) {
     if (debug) return true;
     if (!unlocked) return false;
@@ -277,14 +297,19 @@ TEST(RaceCameraEyeLook, EyeIsLiftedToThreeQuartersAboveTheCourse) {
         float ground;
         bool lifted;
     };
-    const Case cases[] = {{0.5f, true}, {0.25f, true}, {0.0f, false}, {-3.0f, false}};
+    // 1.0 lifts the eye above its 1.5; 0.75 meets it.
+    const Case cases[] = {{1.0f, true}, {0.75f, true}, {0.5f, true}, {0.25f, true}, {0.0f, false}, {-3.0f, false}};
     for (const Case& c : cases) {
         Rig r;
         r.ground = c.ground;
         r.cam().sub(0x34A, 1).data[0] = 30;  // entry eye y 1.5 in an identity frame
         const float unclamped = 1.5f;
+        r.apart();
+        const velora::test_vehicle::CameraWorkDiff diff(r.camera);
         race_camera_eye_look_485590(r.cw(), r.cam(), r.in.entries.sub(30 * kCameraEntryBytes, kCameraEntryBytes),
                                     30, r.stack, r.in);
+        EXPECT_TRUE(diff.wrote(view30_direct(r, c.lifted ? std::max(c.ground + 0.75f, unclamped) : unclamped)))
+            << c.ground;
         if (c.lifted) { EXPECT_EQ(r.cam().f32(0x0FC), std::max(c.ground + 0.75f, unclamped)) << c.ground; }
         else EXPECT_EQ(r.cam().f32(0x0FC), unclamped) << c.ground;
     }
@@ -359,10 +384,16 @@ TEST(RaceCameraEyeLook, HeadingHistoryShiftsDownOneAndTakesTheNewest) {
     r.cam().sub(0x34A, 1).data[0] = 30;
     for (int i = 0; i < 30; ++i) r.camera[0x300 + 2 * i] = static_cast<std::uint8_t>(100 + i);  // high bytes 0
     r.car[0x1FC] = 77;
+    r.apart();
+    const velora::test_vehicle::CameraWorkDiff diff(r.camera);
     race_camera_eye_look_485590(r.cw(), r.cam(), r.in.entries.sub(30 * kCameraEntryBytes, kCameraEntryBytes), 30,
                                 r.stack, r.in);
     EXPECT_EQ(r.cam().i16(0x300), 77);
     for (int i = 1; i < 30; ++i) EXPECT_EQ(r.cam().i16(0x300 + 2 * i), 99 + i) << i;
+    velora::test_support::GuestWrites w = view30_direct(r, 1.5f);
+    w.u16(0x300, 77);
+    for (std::uint32_t i = 1; i < 30; ++i) w.u16(0x300 + 2 * i, static_cast<std::uint16_t>(99 + i));
+    EXPECT_TRUE(diff.wrote(w));
 }
 
 TEST(RaceCameraModes, FaultTexts) {

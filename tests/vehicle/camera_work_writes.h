@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <span>
@@ -38,8 +39,11 @@ public:
                     all.u8(at + k, c->second);
                     any = true;
                 }
-            if (!any)
-                return ::testing::AssertionFailure() << "the derived range at +0x" << std::hex << at << " was not written";
+            if (!any) {
+                char where[16];
+                std::snprintf(where, sizeof where, "+0x%X", at);
+                return ::testing::AssertionFailure() << "the derived range at " << where << " was not written";
+            }
         }
         return diff_.wrote(all);
     }

@@ -27,6 +27,13 @@ std::uint32_t lcg(std::uint32_t& s) {
     return (s >> 16) & 0x7FFFu;
 }
 
+// The fields a save copies: {saved, current, words}.
+struct SavedField {
+    std::uint32_t to, from, words;
+};
+constexpr SavedField kSaved[] = {{0x110, 0x0E0, 3}, {0x11C, 0x0EC, 3}, {0x134, 0x130, 1}, {0x350, 0x34C, 1},
+                                 {0x0A8, 0x0A4, 1}, {0x0CC, 0x0C4, 2}, {0x35C, 0x358, 1}};
+
 struct Rig {
     std::array<std::uint8_t, 8192> arena{};
     PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 64};
@@ -113,19 +120,32 @@ struct Rig {
         cw().putf(0x18, 0.5f);
         device = {};
     }
+    // The saved fields apart from the current ones, so that a save shows.
+    void saved_apart() {
+        float fill = 0.25f;
+        for (const SavedField& s : kSaved)
+            for (std::uint32_t k = 0; k < s.words; ++k) cam().putf(s.to + 4 * k, fill += 0.5f);
+    }
+    // What a save leaves: the current fields, as they stand now, saved.
+    void saved(velora::test_support::GuestWrites& w) {
+        for (const SavedField& s : kSaved)
+            for (std::uint32_t k = 0; k < s.words; ++k) w.u32(s.to + 4 * k, cam().u32(s.from + 4 * k));
+    }
     // What a camera mode's projection leaves, after apart(): the view
     // matrix as the device took it, the one before it as the previous view,
-    // and this frame's angles, eye, target and car position as the previous
-    // ones (the eye moved more than 10 from the apart values: a snap).
-    void projected(velora::test_support::GuestWrites& w, const std::vector<std::uint8_t>& before) {
+    // and this frame's angles, eye and target as the previous ones, and on
+    // a snap (the eye moved more than 10 from the apart values) the car
+    // position copy too.
+    void projected(velora::test_support::GuestWrites& w, const std::vector<std::uint8_t>& before, bool snap = true) {
         const Bytes c = cam();
         w.bytes(0x140, velora::test_vehicle::matrix_bytes(device.matrices[0]));
         w.bytes(0x180, std::vector<std::uint8_t>(before.begin() + 0x140, before.begin() + 0x180));
         for (std::uint32_t k = 0; k < 3; ++k)
             w.u32(0x384 + 4 * k, c.u32(0x128 + 4 * k))
                 .u32(0x390 + 4 * k, c.u32(0x0F8 + 4 * k))
-                .u32(0x39C + 4 * k, c.u32(0x104 + 4 * k))
-                .u32(0x3A8 + 4 * k, c.u32(0x0D4 + 4 * k));
+                .u32(0x39C + 4 * k, c.u32(0x104 + 4 * k));
+        if (snap)
+            for (std::uint32_t k = 0; k < 3; ++k) w.u32(0x3A8 + 4 * k, c.u32(0x0D4 + 4 * k));
     }
     PcCameraControl control(std::uint32_t mode, bool race = true) {
         PcCameraControl c;
@@ -257,14 +277,50 @@ TEST(RaceCameraStart, CounterSavesAt181AndTakesTheViewAt299OrLan359) {
     const Case cases[] = {{181, 0, 30, true}, {299, 0, 4, false}, {359, 0, 30, false},
                           {299, 3, 30, false}, {359, 4, 4, false}, {181, 3, 30, true}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.counter * 10 + c.mode_word);
         Rig r;
         r.in.start_counter = c.counter;
         r.in.mode_word = c.mode_word;
         r.cam().puti(0x33C, 0x00050005);
+        const bool lan = c.mode_word == 3 || c.mode_word == 4;
+        // The saved view and fields, the car frames and the car position
+        // copy apart from what the call gives them.
+        r.apart();
+        r.saved_apart();
+        r.cam().sub(0x34B, 1).data[0] = 0xEE;
+        std::fill(r.camera.begin() + 0x200, r.camera.begin() + 0x2C0, 0xA5);
+        r.cam().putf(0x0D4, 99.0f);
+        const std::vector<std::uint8_t> before = r.camera;
+        const velora::test_vehicle::CameraWorkDiff diff(r.camera);
         race_camera_mode16(r.cam(), r.stack, r.device, r.screen, r.blend, r.in);
-        EXPECT_EQ(r.view(), c.view_after) << c.counter << " " << c.mode_word;
-        EXPECT_EQ(r.cam().i16(0x33C) == 0, c.saved_without_blend) << c.counter;
+        EXPECT_EQ(r.view(), c.view_after);
+        EXPECT_EQ(r.cam().i16(0x33C) == 0, c.saved_without_blend);
         EXPECT_EQ(r.cam().u32(0x34C), 1u);
+        // The whole difference: the car position copy (the car's, or none
+        // on the LAN start with unit frames), frame selector 1, the
+        // projection, and at 181 the save with no blend (one more save
+        // counted, the blend having run), at the view's counter the race's
+        // view. Frame A is the car's (or the unit), so the eye, target and
+        // angles are the transforms'.
+        velora::test_support::GuestWrites w;
+        if (lan) {
+            w.bytes(0x0D4, std::vector<std::uint8_t>(12, 0));
+            const std::vector<std::uint8_t> unit = velora::test_vehicle::matrix_bytes({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+            for (std::uint32_t at : {0x200u, 0x240u, 0x280u}) w.bytes(at, unit);
+        } else {
+            for (std::uint32_t k = 0; k < 3; ++k) w.u32(0x0D4 + 4 * k, r.cw().u32(0x14 + 4 * k));
+        }
+        w.u32(0x34C, 1);
+        r.projected(w, before, !lan);
+        if (c.saved_without_blend) {
+            r.saved(w);
+            w.u8(0x34B, 30).u16(0x33C, 0).u16(0x368, 1);
+        }
+        if (c.view_after != 30) w.u8(0x34A, static_cast<std::uint8_t>(c.view_after));
+        // No reference frame: the start cameras place through frame A.
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> transformed = {{0x0F8, 24}, {0x128, 8}, {0x1C0, 64}};
+        if (!lan) transformed.push_back({0x200, 0xC0});
+        EXPECT_TRUE(diff.wrote(w, transformed));
     }
     Rig lan;
     lan.in.start_counter = 200;
@@ -323,21 +379,13 @@ TEST(RaceCameraEyeLook, EyeIsLiftedToThreeQuartersAboveTheCourse) {
 // frames, the reference frame, eye, target, angles and the inverse view
 // are the routine's transforms, named as ranges it writes.
 TEST(RaceCameraTimeover, KeepsTheEndingViewsAndSwitchesTheRestTo26) {
-    // The saved fields a save copies: {saved, current, words}.
-    struct Saved {
-        std::uint32_t to, from, words;
-    };
-    const Saved saved[] = {{0x110, 0x0E0, 3}, {0x11C, 0x0EC, 3}, {0x134, 0x130, 1}, {0x350, 0x34C, 1},
-                           {0x0A8, 0x0A4, 1}, {0x0CC, 0x0C4, 2}, {0x35C, 0x358, 1}};
     for (const std::uint8_t view : {5, 25, 26, 27, 28, 29, 30}) {
         SCOPED_TRACE(int{view});
         Rig r;
         Bytes c = r.cam();
         c.sub(0x34A, 1).data[0] = view;
         c.sub(0x34B, 1).data[0] = 0xEE;
-        float fill = 0.25f;
-        for (const Saved& s : saved)
-            for (std::uint32_t k = 0; k < s.words; ++k) c.putf(s.to + 4 * k, fill += 0.5f);
+        r.saved_apart();
         const auto put16 = [&](std::size_t at, std::uint16_t v) {
             c.data[at] = static_cast<std::uint8_t>(v);
             c.data[at + 1] = static_cast<std::uint8_t>(v >> 8);
@@ -361,7 +409,7 @@ TEST(RaceCameraTimeover, KeepsTheEndingViewsAndSwitchesTheRestTo26) {
             w.u32(0x34C, entry.u32(48)).f32(0x0E8, entry.f32(8) - entry.f32(44)).f32(0x364, 0.0f);
         } else {
             w.u8(0x34A, 26).u8(0x34B, view);
-            for (const Saved& s : saved)
+            for (const SavedField& s : kSaved)
                 for (std::uint32_t k = 0; k < s.words; ++k) w.u32(s.to + 4 * k, was32(s.from + 4 * k));
             // A blend of 30 frames from the current offsets and lens, one
             // frame of it gone, at its whole weight: nothing of them moves.

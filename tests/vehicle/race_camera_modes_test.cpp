@@ -233,7 +233,29 @@ TEST(CameraControl, PresetsAndTheRefusalText) {
         c.preset = preset;
         const std::vector<std::uint8_t> before = r.camera;
         if (preset == 0 || preset == 1) {
+            r.apart();
+            r.cam().put32(0x354, 0xA5A5A5A5u);  // the shake inhibit, which the cabin test clears
+            r.cam().putf(0x12C, 0.5f);          // a yaw and a roll the preset's replace
+            r.cam().putf(0x130, 0.25f);
+            const std::vector<std::uint8_t> before = r.camera;
+            const velora::test_vehicle::CameraWorkDiff diff(r.camera), car(r.car);
             EXPECT_TRUE(camera_control_485fe0(r.cam(), r.stack, r.device, r.screen, r.blend, c));
+            // The whole difference: the previous car position (the preset's
+            // own copy, whether the view snaps or not), the cabin test (the
+            // eye offset outside the cabin: no inhibit; the car's display
+            // bits 0x40 with no fade), the preset's eye, angles and 35-degree
+            // lens, and the projection, whose vertical field and focal
+            // lengths follow from the lens.
+            const float eye[2][3] = {{-1.55f, 5.75f, 2.75f}, {-3.0f, 7.15f, 7.0f}};
+            velora::test_support::GuestWrites w;
+            w.bytes(0x3A8, std::vector<std::uint8_t>(before.begin() + 0x0D4, before.begin() + 0x0E0));
+            w.u32(0x354, 0);
+            for (std::uint32_t k = 0; k < 3; ++k) w.f32(0x0F8 + 4 * k, eye[preset][k]);
+            w.f32(0x128, -0.19198622f).f32(0x12C, 0.0f).f32(0x130, 0.0f);
+            w.f32(0x0A4, 0.61086524f).f32(0x0AC, 0.61086524f);
+            r.projected(w, before, false);
+            EXPECT_TRUE(diff.wrote(w, {{0x0A0, 4}, {0x0B0, 8}, {0x1C0, 64}}));
+            EXPECT_TRUE(car.wrote(velora::test_support::GuestWrites().u32(0x04, 0x4000).f32(0xE9C, 1.0f)));
             EXPECT_EQ(r.cam().f32(0x0F8), preset == 0 ? -1.55f : -3.0f);
             EXPECT_EQ(r.cam().f32(0x0A4), 0.61086524f);
         } else {

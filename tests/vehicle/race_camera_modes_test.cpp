@@ -313,7 +313,7 @@ TEST(RaceCameraStart, CounterSavesAt181AndTakesTheViewAt299OrLan359) {
         std::fill(r.camera.begin() + 0x200, r.camera.begin() + 0x2C0, 0xA5);
         r.cam().putf(0x0D4, 99.0f);
         const std::vector<std::uint8_t> before = r.camera;
-        const velora::test_vehicle::CameraWorkDiff diff(r.camera);
+        const velora::test_vehicle::CameraWorkDiff diff(r.camera), car(r.car);
         race_camera_mode16(r.cam(), r.stack, r.device, r.screen, r.blend, r.in);
         EXPECT_EQ(r.view(), c.view_after);
         EXPECT_EQ(r.cam().i16(0x33C) == 0, c.saved_without_blend);
@@ -343,6 +343,7 @@ TEST(RaceCameraStart, CounterSavesAt181AndTakesTheViewAt299OrLan359) {
         std::vector<std::pair<std::uint32_t, std::uint32_t>> transformed = {{0x0F8, 24}, {0x128, 8}, {0x1C0, 64}};
         if (!lan) transformed.push_back({0x200, 0xC0});
         EXPECT_TRUE(diff.wrote(w, transformed));
+        EXPECT_TRUE(car.wrote({}));  // the car work is only read
     }
     Rig lan;
     lan.in.start_counter = 200;
@@ -383,11 +384,12 @@ TEST(RaceCameraEyeLook, EyeIsLiftedToThreeQuartersAboveTheCourse) {
         r.cam().sub(0x34A, 1).data[0] = 30;  // entry eye y 1.5 in an identity frame
         const float unclamped = 1.5f;
         r.apart();
-        const velora::test_vehicle::CameraWorkDiff diff(r.camera);
+        const velora::test_vehicle::CameraWorkDiff diff(r.camera), car(r.car);
         race_camera_eye_look_485590(r.cw(), r.cam(), r.in.entries.sub(30 * kCameraEntryBytes, kCameraEntryBytes),
                                     30, r.stack, r.in);
         EXPECT_TRUE(diff.wrote(view30_direct(r, c.lifted ? std::max(c.ground + 0.75f, unclamped) : unclamped)))
             << c.ground;
+        EXPECT_TRUE(car.wrote({}));
         if (c.lifted) { EXPECT_EQ(r.cam().f32(0x0FC), std::max(c.ground + 0.75f, unclamped)) << c.ground; }
         else EXPECT_EQ(r.cam().f32(0x0FC), unclamped) << c.ground;
     }
@@ -417,7 +419,7 @@ TEST(RaceCameraTimeover, KeepsTheEndingViewsAndSwitchesTheRestTo26) {
         r.apart();
         const std::vector<std::uint8_t> before = r.camera;
         const auto was32 = [&](std::uint32_t at) { return Bytes(const_cast<std::uint8_t*>(before.data()), before.size()).u32(at); };
-        const velora::test_vehicle::CameraWorkDiff diff(r.camera);
+        const velora::test_vehicle::CameraWorkDiff diff(r.camera), car(r.car);
         race_camera_timeover_485830(r.cam(), r.stack, r.device, r.screen, r.blend, r.in);
         const bool kept = view >= 26 && view <= 29;
         const std::uint8_t now = kept ? view : 26;
@@ -442,6 +444,7 @@ TEST(RaceCameraTimeover, KeepsTheEndingViewsAndSwitchesTheRestTo26) {
         for (std::uint32_t i = 1; i < 30; ++i) w.u16(0x300 + 2 * i, static_cast<std::uint16_t>(100 + i - 1));
         r.projected(w, before);
         EXPECT_TRUE(diff.wrote(w, kTransformed));
+        EXPECT_TRUE(car.wrote({}));  // the car work is only read
         EXPECT_EQ(r.cam().sub(0x34A, 1).data[0], now);
         EXPECT_EQ(r.cam().sub(0x34B, 1).data[0], kept ? 0xEE : view);
         EXPECT_EQ(r.device.slots, (std::vector<std::uint32_t>{1, 0}));
@@ -455,7 +458,7 @@ TEST(RaceCameraEyeLook, HeadingHistoryShiftsDownOneAndTakesTheNewest) {
     for (int i = 0; i < 30; ++i) r.camera[0x300 + 2 * i] = static_cast<std::uint8_t>(100 + i);  // high bytes 0
     r.car[0x1FC] = 77;
     r.apart();
-    const velora::test_vehicle::CameraWorkDiff diff(r.camera);
+    const velora::test_vehicle::CameraWorkDiff diff(r.camera), car(r.car);
     race_camera_eye_look_485590(r.cw(), r.cam(), r.in.entries.sub(30 * kCameraEntryBytes, kCameraEntryBytes), 30,
                                 r.stack, r.in);
     EXPECT_EQ(r.cam().i16(0x300), 77);
@@ -464,6 +467,7 @@ TEST(RaceCameraEyeLook, HeadingHistoryShiftsDownOneAndTakesTheNewest) {
     w.u16(0x300, 77);
     for (std::uint32_t i = 1; i < 30; ++i) w.u16(0x300 + 2 * i, static_cast<std::uint16_t>(99 + i));
     EXPECT_TRUE(diff.wrote(w));
+    EXPECT_TRUE(car.wrote({}));
 }
 
 TEST(RaceCameraModes, FaultTexts) {
@@ -519,7 +523,7 @@ TEST(RaceCameraShake, FourDrawsAFrameAndOneLastFrameClears) {
         const int cz = int(lcg(s)) % c.frames - c.frames / 2;
         r.apart();
         std::fill(r.camera.begin() + 0x36C, r.camera.begin() + 0x378, 0xA5);  // last frame's offsets
-        const velora::test_vehicle::CameraWorkDiff diff(r.camera);
+        const velora::test_vehicle::CameraWorkDiff diff(r.camera), car(r.car);
         const std::vector<std::uint8_t> before = r.camera;
         race_camera_race_4858d0(r.cam(), r.stack, r.device, r.screen, r.blend, r.in);
         EXPECT_EQ(r.seed, s);
@@ -543,6 +547,7 @@ TEST(RaceCameraShake, FourDrawsAFrameAndOneLastFrameClears) {
         w.u32(0x37C, c.active_after ? std::uint32_t(c.frames - 1) : 0u);
         r.projected(w, before);
         EXPECT_TRUE(diff.wrote(w, kTransformed)) << c.frames;
+        EXPECT_TRUE(car.wrote({}));  // the car work is only read
     }
 }
 

@@ -392,7 +392,14 @@ TEST(CameraInit, ShortOrMissingViewsAreRefusedBeforeTheDeviceIsTouched) {
         Bytes* views[] = {&w, &tables.entries_source, &tables.drivers_source, &tables.views_source,
                           &tables.entries, &tables.drivers, &tables.views};
         views[which]->size -= 1;
+        // Refused before anything is stored: the work and the three copies
+        // keep every byte.
+        const CameraWorkDiff work(cam.work), entries(t.e), drivers(t.d), copies(t.v);
         EXPECT_THROW(camera_init_484ee0(w, s.stack, device, {640, 480}, {}, 0, tables), std::out_of_range) << which;
+        EXPECT_TRUE(work.wrote({}));
+        EXPECT_TRUE(entries.wrote({}));
+        EXPECT_TRUE(drivers.wrote({}));
+        EXPECT_TRUE(copies.wrote({}));
         *views[which] = Bytes();
         EXPECT_ANY_THROW(camera_init_484ee0(w, s.stack, device, {640, 480}, {}, 0, tables));
         EXPECT_TRUE(device.stores.empty());

@@ -208,7 +208,7 @@ TEST(CameraControl, ModeFlagsWithLocksAndTheDebugCamera) {
                     r.cam().put32(0x094, l.l1);
                     r.cam().put32(0x098, l.l2);
                     r.cam().put32(0x09C, l.l3);
-                    const std::vector<std::uint8_t> before = r.camera;
+                    const std::vector<std::uint8_t> before = r.camera, car_before = r.car;
                     PcCameraControl c = r.control(m, with_race != 0);
                     c.debug_camera = static_cast<std::uint8_t>(debug);
                     r.device = {};
@@ -218,6 +218,7 @@ TEST(CameraControl, ModeFlagsWithLocksAndTheDebugCamera) {
                         << m << " locks " << l.l1 << l.l2 << l.l3 << " race " << with_race << " debug " << debug;
                     if (!want) {
                         EXPECT_EQ(r.camera, before) << m;
+                        EXPECT_EQ(r.car, car_before) << m;  // the cabin test never ran
                         EXPECT_TRUE(r.device.stores.empty());
                     }
                 }
@@ -231,7 +232,7 @@ TEST(CameraControl, PresetsAndTheRefusalText) {
         Rig r;
         PcCameraControl c = r.control(32);
         c.preset = preset;
-        const std::vector<std::uint8_t> before = r.camera;
+        const std::vector<std::uint8_t> before = r.camera, car_before = r.car;
         if (preset == 0 || preset == 1) {
             r.apart();
             r.cam().put32(0x354, 0xA5A5A5A5u);  // the shake inhibit, which the cabin test clears
@@ -266,6 +267,7 @@ TEST(CameraControl, PresetsAndTheRefusalText) {
                 EXPECT_STREQ(e.what(), "camera preset 819634 outside the two authored entries");
             }
             EXPECT_EQ(r.camera, before);
+            EXPECT_EQ(r.car, car_before);
         }
     }
 }

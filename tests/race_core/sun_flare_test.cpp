@@ -102,14 +102,17 @@ protected:
     // The matrices a drawing run leaves in the flush's transform block: the
     // renderer's draws set them, so the row names the block as a range they
     // fill and states what they left there.
-    static ::testing::AssertionResult drawn_matrices(const Diff& d, test_support::GuestWrites& to_globals) {
+    // A frame drawn like the one before may leave them as they were
+    // (`must` false).
+    static ::testing::AssertionResult drawn_matrices(const Diff& d, test_support::GuestWrites& to_globals,
+                                                     bool must = true) {
         std::size_t n = 0;
         for (const auto& [at, v] : d.render.changed())
             if (at >= kTransformBlock && at < kTransformBlock + kTransformBlockBytes) {
                 to_globals.u8(at, v);
                 ++n;
             }
-        if (n == 0) return ::testing::AssertionFailure() << "no matrix drawn into the transform block";
+        if (n == 0 && must) return ::testing::AssertionFailure() << "no matrix drawn into the transform block";
         return ::testing::AssertionSuccess();
     }
     static constexpr std::uint32_t kTransformBlockBytes = 1700;
@@ -302,11 +305,26 @@ TEST_F(SunFlare, VisibilityGrowsTheReferenceFromTheSecondFrameAbove) {
         {2680, 13400, 0.2f},
         {40200, 23400, 0.22f},  // 3.0: the step is capped at 10000
     };
+    // Each frame's whole guest difference: the stored visibility where it
+    // moves, and the draws' matrices (the sun disc's scale follows the
+    // visibility); the blink counter and countdown rest at 0.
+    float stored = 0.0f;
+    std::uint32_t reference = state().reference_pixels;
     for (const Frame& f : frames) {
         device.query_pixels = f.pixels;
+        // Below the cap the store is the ratio to the reference the frame
+        // found; at it, 0.22 itself.
+        const float ratio = static_cast<float>(f.pixels) / static_cast<float>(reference);
+        const float store = f.stored == 0.22f ? 0.22f : ratio;
+        reference = f.reference;
+        const auto d = diff();
         EXPECT_TRUE(run());
         EXPECT_EQ(state().reference_pixels, f.reference) << f.pixels;
         EXPECT_FLOAT_EQ(renderer->globals.f(0x95AEF8), f.stored) << f.pixels;
+        test_support::GuestWrites to_globals;
+        if (store != stored) to_globals.f32(kSunVisibility, stored = store);
+        EXPECT_TRUE(drawn_matrices(*d, to_globals, false));
+        EXPECT_TRUE(d->wrote({}, to_globals)) << f.pixels;
     }
     EXPECT_EQ(stats().failures, 0u) << stats().last_failure;
 }

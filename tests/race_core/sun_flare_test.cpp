@@ -28,6 +28,7 @@ constexpr std::uint32_t kSunRoutine = 0x40CBC0;
 constexpr std::uint32_t kSun = kRecord + 144;
 constexpr std::uint32_t kStageRecords = 0x6E000000;
 constexpr std::uint32_t kSunVisibility = 0x95AEF8;
+constexpr std::uint32_t kAmbient = 0x95DC30;  // the lights' ambient colour, four singles
 
 class SunFlare : public CoursePassFixture {
 protected:
@@ -189,7 +190,22 @@ TEST_F(SunFlare, FailuresAndTheirTexts) {
         // A failing sun leaves the matrix stack as it found it.
         const std::int64_t offset = renderer->matrix_stack.offset;
         const std::int32_t depth = renderer->matrix_stack.depth;
+        renderer->globals.putf(kSunVisibility, 0.5f);  // apart from any store
+        const auto d = diff();
         EXPECT_TRUE(leaf(kSunRoutine, c.sun));
+        // What each failure leaves: nothing before the sun is placed; past
+        // the screen test, the flare's lights (the ambient, the rig's black
+        // at alpha 1), the visibility (no pixels) and the sun disc's pass
+        // record, up to the draw that finds no bank.
+        test_support::StatedWrites to_globals(d->globals, d->render);
+        if (!c.bank) {
+            to_globals.u32(kAmbient + 12, std::bit_cast<std::uint32_t>(1.0f));
+            to_globals.u32(kSunVisibility, 0);
+            const std::pair<std::uint32_t, std::uint32_t> disc[] = {{0x897D48, 1}, {0x897D4C, 1}, {0x897D50, 0},
+                                                                    {0x897D54, 2}, {0x897D58, 0}, {0x897D5C, 7}};
+            for (const auto& [at, v] : disc) to_globals.u32(at, v);
+        }
+        EXPECT_TRUE(d->wrote({}, to_globals.writes()));
         EXPECT_EQ(stats().failures, ++n);
         EXPECT_EQ(stats().last_failure, c.text);
         EXPECT_EQ(renderer->matrix_stack.offset, offset);
@@ -201,7 +217,10 @@ TEST_F(SunFlare, FailuresAndTheirTexts) {
     renderer->install_bank(87, std::make_unique<PcSceneRenderer::Bank>());
     driving::Bytes(stages.data(), stages.size()).put32(20, 0x6F000000);
     const std::int64_t offset = renderer->matrix_stack.offset;
+    renderer->globals.putf(kSunVisibility, 0.5f);
+    const auto d = diff();
     EXPECT_TRUE(run());
+    EXPECT_TRUE(d->wrote({}, {}));  // refused at the stage, before anything is stored
     EXPECT_EQ(stats().failures, ++n);
     EXPECT_EQ(stats().last_failure, "course pass 0040CBC0: unmapped PC address 6F000000");
     EXPECT_EQ(renderer->matrix_stack.offset, offset);

@@ -170,14 +170,18 @@ protected:
     // the inverse's slot, its copy among the texture transforms, the camera
     // position (its last row), and the environment transform made from them
     // (the environment routine's, named as the range it fills).
-    static test_support::GuestWrites view_set_writes(const PassDiff& d, const Matrix& p, const Matrix& v) {
+    // `slots_moved` false: the two slots get back what they held, a write
+    // the difference cannot show.
+    static test_support::GuestWrites view_set_writes(const PassDiff& d, const Matrix& p, const Matrix& v,
+                                                     bool slots_moved = true) {
         const auto now = [&](std::uint32_t at, std::uint32_t n) {
             std::vector<std::uint8_t> b(n);
             for (std::uint32_t k = 0; k < n; ++k) b[k] = d.memory->u8(at + k);
             return b;
         };
         test_support::GuestWrites w;
-        w.bytes(kSlot(1), bytes(p)).bytes(kSlot(0), bytes(v)).bytes(kSlot(10), bytes(driving::pc_d3dx_matrix_multiply(v, p)));
+        if (slots_moved) w.bytes(kSlot(1), bytes(p)).bytes(kSlot(0), bytes(v));
+        w.bytes(kSlot(10), bytes(driving::pc_d3dx_matrix_multiply(v, p)));
         Matrix inverse;
         std::memcpy(inverse.data(), now(kSlot(13), 64).data(), 64);
         const Matrix unit = driving::pc_d3dx_matrix_multiply(v, inverse);
@@ -417,14 +421,26 @@ TEST_F(CourseShadow, AFailureAfterTheSaveStillLetsTheEndRestore) {
     light(kThirty);
     const std::int64_t offset = renderer->matrix_stack.offset;
     const std::int32_t depth = renderer->matrix_stack.depth;
-    EXPECT_TRUE(leaf(kShadowRender, kLightMatrix));
+    const Matrix view = renderer->globals.matrix(0x95D860), projected = renderer->globals.matrix(0x95D8A0);
+    put_matrix(176, translation(7, 8, 9));  // last frame's light matrix, which the failure must leave
+    {
+        const PassDiff d(*this);
+        EXPECT_TRUE(leaf(kShadowRender, kLightMatrix));
+        EXPECT_TRUE(d.diff->wrote({}));  // failed before any guest byte was written
+    }
     EXPECT_EQ(stats().failures, 1u);
     EXPECT_EQ(stats().last_failure.rfind("course pass 00422820: ", 0), 0u) << stats().last_failure;
     EXPECT_EQ(renderer->matrix_stack.offset, offset);
     EXPECT_EQ(renderer->matrix_stack.depth, depth);
     EXPECT_TRUE(logged("rt 0 61"));
     device.log.clear();
-    EXPECT_TRUE(leaf(kShadowRenderEnd));
+    {
+        const PassDiff d(*this);
+        EXPECT_TRUE(leaf(kShadowRenderEnd));
+        // The view and projection saved before the failure set back: the
+        // slots keep their matrices, what the view derives is made anew.
+        EXPECT_TRUE(d.diff->wrote(view_set_writes(d, projected, view, false)));
+    }
     EXPECT_TRUE(logged("rt 0 51"));
     EXPECT_TRUE(logged("ds 52"));
     EXPECT_TRUE(logged("vp 0 0 640 480 0 3f800000"));

@@ -456,7 +456,11 @@ TEST_F(CourseShadow, TheSaveStackKeepsWhatFits) {
     // entry below it as the view.
     EXPECT_EQ(renderer->matrix_save.count, PcMatrixSaveStack::kCapacity);
     EXPECT_EQ(renderer->matrix_save.buffer.back(), translation(1, 2, 3));
+    // The entry below, an older view the stack held.
+    renderer->matrix_save.buffer[PcMatrixSaveStack::kCapacity - 2] = translation(4, 5, 6);
+    const PassDiff d(*this);
     EXPECT_TRUE(leaf(kShadowRenderEnd));
+    EXPECT_TRUE(d.diff->wrote(view_set_writes(d, translation(1, 2, 3), translation(4, 5, 6))));
     EXPECT_EQ(renderer->matrix_save.count, PcMatrixSaveStack::kCapacity - 2);
     EXPECT_EQ(renderer->globals.matrix(0x95D8A0), translation(1, 2, 3));
 }

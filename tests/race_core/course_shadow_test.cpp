@@ -258,8 +258,15 @@ TEST_F(CourseShadow, ElevationsThirtyAndSixtyFoldIntoThirty) {
     aim(0, 0, 0, 0, 0, 0);
     for (const auto& [l, s] : {std::pair{kThirty, 60.0}, std::pair{kSixty, 90.0}}) {
         light(l);
+        for (std::uint32_t k = 0; k < 3; ++k) renderer->globals.putf(kCameraPosition + 4 * k, 99.0f);  // apart
+        const PassDiff d(*this);
         EXPECT_TRUE(leaf(kShadowRender, kLightMatrix));
         EXPECT_NEAR(renderer->globals.f(0x95AF00), s, 2e-3) << l.name;
+        // Its whole difference, the projection and view as the light camera
+        // made them (the two goldens' rows check their values).
+        EXPECT_TRUE(d.diff->wrote(light_camera_writes(d, renderer->globals.f(0x95AF00), renderer->globals.matrix(0x95D8A0),
+                                                      renderer->globals.matrix(0x95D860))))
+            << l.name;
         EXPECT_TRUE(leaf(kShadowRenderEnd));
     }
     EXPECT_EQ(stats().failures, 0u) << stats().last_failure;

@@ -571,9 +571,25 @@ TEST(RaceCameraDemo, FixedCameraAtTheZoomDistanceUsesTheFarField) {
         for (std::size_t o : {52u, 56u, 60u}) rec.putf(o, 0.5f);
         r.in.demo = rec;
         for (int i : {0, 5, 10, 15}) r.cw().putf(0xB0 + std::size_t(i) * 4, 1.0f);
+        r.apart();
+        const std::vector<std::uint8_t> before = r.camera;
+        const velora::test_vehicle::CameraWorkDiff diff(r.camera), car(r.car);
         race_camera_demo_485b40(r.cam(), r.stack, r.device, r.screen, r.blend, r.in);
         EXPECT_EQ(r.cam().f32(0x0AC), c.fov);
         EXPECT_EQ(r.cam().f32(0x100), 5.0f);
+        // The whole difference of the fixed camera: the target at the
+        // record's point in the unit car frame, the eye half way to it from
+        // the anchor at the origin, the far field of view as the base lens,
+        // and the projection (the eye within 10 of the apart one: no snap),
+        // whose two fields of view (the horizontal one the base's to within
+        // its rounding), focal lengths and angles follow; the near plane
+        // stays at its 0.1.
+        velora::test_support::GuestWrites w;
+        w.f32(0x100, 5.0f).f32(0x10C, 10.0f).f32(0x0AC, c.fov);
+        r.projected(w, before, false);
+        EXPECT_TRUE(diff.wrote(w, {{0x0A0, 8}, {0x0B0, 8}, {0x128, 8}, {0x1C0, 64}})) << c.zoom;
+        EXPECT_NEAR(r.cam().f32(0x0A4), c.fov, 1e-6f);
+        EXPECT_TRUE(car.wrote({}));
     }
     Rig near;
     near.demo.assign(68, 0);

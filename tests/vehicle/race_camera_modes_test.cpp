@@ -283,7 +283,29 @@ TEST(CameraControl, DemoModeRunsTheEndingOnlyWithAFixedBlendAtRaceEnd) {
         r.in.race_end = k.race_end;
         r.blend.fixed = k.fixed;
         r.cam().putf(0x0E0, 77.0f);
+        r.apart();
+        r.cam().put32(0x354, 0xA5A5A5A5u);  // the shake inhibit, which the cabin test clears
+        r.cam().putf(0x0D4, 55.0f);         // a car position copy apart from the eye offset
+        const std::vector<std::uint8_t> before = r.camera;
+        const velora::test_vehicle::CameraWorkDiff diff(r.camera), car(r.car);
         EXPECT_TRUE(camera_control_485fe0(r.cam(), r.stack, r.device, r.screen, r.blend, r.control(3)));
+        if (k.ending) {
+            // The ending's whole difference: the control's previous car
+            // position and cabin test (the eye offset far outside the cabin;
+            // the car's display bits 0x40, no fade), the eye and the car
+            // position copy at the eye offset, the target at the target
+            // offset, frame selector 1, and the projection (a snap).
+            velora::test_support::GuestWrites w;
+            w.bytes(0x3A8, std::vector<std::uint8_t>(before.begin() + 0x0D4, before.begin() + 0x0E0));
+            w.u32(0x354, 0);
+            w.bytes(0x0F8, std::vector<std::uint8_t>(before.begin() + 0x0E0, before.begin() + 0x0EC));
+            w.bytes(0x104, std::vector<std::uint8_t>(before.begin() + 0x0EC, before.begin() + 0x0F8));
+            w.bytes(0x0D4, std::vector<std::uint8_t>(before.begin() + 0x0E0, before.begin() + 0x0EC));
+            w.u32(0x34C, 1);
+            r.projected(w, before);
+            EXPECT_TRUE(diff.wrote(w, {{0x128, 8}, {0x1C0, 64}})) << k.race_end;
+            EXPECT_TRUE(car.wrote(velora::test_support::GuestWrites().u32(0x04, 0x4000).f32(0xE9C, 1.0f)));
+        }
         // The ending camera puts the eye at the eye offset; the demo camera
         // switches to view 2.
         EXPECT_EQ(r.cam().f32(0x0F8) == 77.0f, k.ending);

@@ -320,8 +320,8 @@ TEST(RaceCameraStart, CounterSavesAt181AndTakesTheViewAt299OrLan359) {
         std::int8_t view_after;
         bool saved_without_blend;
     };
-    const Case cases[] = {{181, 0, 30, true}, {299, 0, 4, false}, {359, 0, 30, false},
-                          {299, 3, 30, false}, {359, 4, 4, false}, {181, 3, 30, true}};
+    const Case cases[] = {{181, 0, 30, true},  {299, 0, 4, false}, {359, 0, 30, false}, {299, 3, 30, false},
+                          {359, 4, 4, false},  {181, 3, 30, true}, {200, 4, 30, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.counter * 10 + c.mode_word);
         Rig r;

@@ -27,9 +27,11 @@ public:
         : work_(&work), diff_(std::span<const std::uint8_t>(work.data(), work.size()), 0) {}
 
     // The call's difference is `stated` plus writes inside the `derived`
-    // ranges {offset, bytes}, each of which must have changed.
+    // ranges {offset, bytes}, each of which must have changed (unless
+    // `may_stay`: a frame whose blend leaves a range as it was).
     ::testing::AssertionResult wrote(const test_support::GuestWrites& stated,
-                                     const std::vector<std::pair<std::uint32_t, std::uint32_t>>& derived = {}) const {
+                                     const std::vector<std::pair<std::uint32_t, std::uint32_t>>& derived = {},
+                                     bool may_stay = false) const {
         test_support::GuestWrites all = stated;
         const auto changed = diff_.changed();
         for (const auto& [at, n] : derived) {
@@ -39,7 +41,7 @@ public:
                     all.u8(at + k, c->second);
                     any = true;
                 }
-            if (!any) {
+            if (!any && !may_stay) {
                 char where[16];
                 std::snprintf(where, sizeof where, "+0x%X", at);
                 return ::testing::AssertionFailure() << "the derived range at " << where << " was not written";

@@ -384,11 +384,27 @@ TEST(RaceCameraEyeLook, ViewChangeBlendsThirtyFramesThenHoldsDirect) {
     Rig r;
     r.cam().sub(0x34A, 1).data[0] = 5;
     race_camera_save_4833e0(r.cam(), 30);
+    r.apart();
     std::vector<float> weights;
+    // Each frame's whole difference: its weight and the frames left (the
+    // last frame, direct, takes the entry's frame selector); the blended
+    // offsets, eye, target, reference frame, roll and lens fields are the
+    // blend's, named as the ranges they fill, which a frame may leave as
+    // they were.
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> blended = {
+        {0x0A4, 4}, {0x0AC, 4}, {0x0C4, 8}, {0x0E0, 24}, {0x0F8, 24}, {0x130, 4}, {0x2C0, 64}, {0x358, 4}};
     for (int i = 0; i < 31; ++i) {
+        SCOPED_TRACE(i);
+        const velora::test_vehicle::CameraWorkDiff diff(r.camera), car(r.car);
         race_camera_eye_look_485590(r.cw(), r.cam(), r.in.entries.sub(5 * kCameraEntryBytes, kCameraEntryBytes), 30,
                                     r.stack, r.in);
         weights.push_back(r.cam().f32(0x364));
+        velora::test_support::GuestWrites w;
+        w.f32(0x364, i < 30 ? float(30 - i) / 30.0f : 0.0f);
+        if (i < 30) w.u16(0x33C, static_cast<std::uint16_t>(29 - i));
+        else w.u32(0x34C, r.in.entries.u32(5 * kCameraEntryBytes + 48));
+        EXPECT_TRUE(diff.wrote(w, blended, true));
+        EXPECT_TRUE(car.wrote({}));
     }
     for (int i = 0; i < 30; ++i) EXPECT_EQ(weights[i], float(30 - i) / 30.0f) << i;
     EXPECT_EQ(weights[30], 0.0f);

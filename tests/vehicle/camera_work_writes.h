@@ -1,7 +1,8 @@
-// A camera work's whole difference over one camera call. The row states
-// every field it can name from its own constants or results; a matrix
-// whose values only the routine's own rotations and inverse would give is
-// named as a range the call must write, and may change only there.
+// A camera block's whole difference over one camera call (the camera work,
+// or the car work the call reads). The row states every field it can name
+// from its own constants or results; a field whose values only the
+// routine's own rotations, look-at, blend or inverse would give is named
+// as a range the call must write, and may change only there.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,9 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <span>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,7 +23,7 @@ class CameraWorkDiff {
 public:
     // Over the camera work as it stands now; its buffer must not move.
     explicit CameraWorkDiff(const std::vector<std::uint8_t>& work)
-        : work_(&work), diff_(std::span<const std::uint8_t>(work.data(), work.size()), 0) {}
+        : diff_(std::span<const std::uint8_t>(work.data(), work.size()), 0) {}
 
     // The call's difference is `stated` plus writes inside the `derived`
     // ranges {offset, bytes}, each of which must have changed (unless
@@ -49,15 +48,7 @@ public:
         }
         return diff_.wrote(all);
     }
-    std::uint32_t was32(std::uint32_t at) const { return u32(before_, at); }
-    std::map<std::uint32_t, std::uint8_t> changed() const { return diff_.changed(); }
-
 private:
-    static std::uint32_t u32(const std::vector<std::uint8_t>& b, std::uint32_t at) {
-        return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-    }
-    const std::vector<std::uint8_t>* work_;
-    std::vector<std::uint8_t> before_ = *work_;
     test_support::GuestDiff diff_;
 };
 

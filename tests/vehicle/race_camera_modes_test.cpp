@@ -644,9 +644,13 @@ TEST(RaceCameraDemo, FixedCameraAtTheZoomDistanceUsesTheFarField) {
     Rig shortrec;
     shortrec.demo.assign(67, 0);
     shortrec.in.demo = Bytes(shortrec.demo.data(), shortrec.demo.size());
+    shortrec.cam().putf(0x0BC, 0.5f);  // a near plane apart from the default a refusal must not store
+    const velora::test_vehicle::CameraWorkDiff refused(shortrec.camera), refused_car(shortrec.car);
     EXPECT_THROW(race_camera_demo_485b40(shortrec.cam(), shortrec.stack, shortrec.device, shortrec.screen,
                                          shortrec.blend, shortrec.in),
                  std::out_of_range);
+    EXPECT_TRUE(refused.wrote({}));  // refused before anything is stored
+    EXPECT_TRUE(refused_car.wrote({}));
 }
 
 std::uint64_t fnv(std::uint64_t h, const void* p, std::size_t n) {

@@ -7,6 +7,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "race_core/course_passes.h"
 #include "bridge/d3dx_math.h"
@@ -120,6 +122,7 @@ protected:
     std::string check_camera(const Light& l, const float* set, double angle_y,
                              const std::array<double, 3>& target_point, const std::array<double, 3>& reach) {
         device.log.clear();
+        const PassDiff d(*this);
         EXPECT_TRUE(leaf(kShadowRender, kLightMatrix));
         EXPECT_EQ(stats().failures, 0u) << stats().last_failure;
         const double s = shadow_angle(l, angle_y);
@@ -141,6 +144,7 @@ protected:
         EXPECT_NEAR(f[2], -set[1], 1e-3) << l.name;
         for (double c : e) EXPECT_NEAR(c, 0, 1e-3) << l.name;
         EXPECT_EQ(record_matrix(176), driving::pc_d3dx_matrix_multiply(v, p)) << l.name;
+        EXPECT_TRUE(d.diff->wrote(light_camera_writes(d, stored, p, v))) << l.name;
         char angle[16];
         std::snprintf(angle, sizeof angle, "%08x", std::bit_cast<std::uint32_t>(stored));
         return std::string(angle) + " | " + hex(p) + "| " + hex(v);
@@ -159,6 +163,51 @@ protected:
             diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(*memory));
         }
     };
+    // What setting the view `v` over the projection `p` writes, from the
+    // row's matrices: the projection and the view in their slots, the view
+    // times the projection in the view-projection slot, and what the view
+    // derives from its inverse (kept by value, its bytes the inverse's own):
+    // the inverse's slot, its copy among the texture transforms, the camera
+    // position (its last row), and the environment transform made from them
+    // (the environment routine's, named as the range it fills).
+    // `slots_moved` false: the two slots get back what they held, a write
+    // the difference cannot show.
+    static test_support::GuestWrites view_set_writes(const PassDiff& d, const Matrix& p, const Matrix& v,
+                                                     bool slots_moved = true) {
+        const auto now = [&](std::uint32_t at, std::uint32_t n) {
+            std::vector<std::uint8_t> b(n);
+            for (std::uint32_t k = 0; k < n; ++k) b[k] = d.memory->u8(at + k);
+            return b;
+        };
+        test_support::GuestWrites w;
+        if (slots_moved) w.bytes(kSlot(1), bytes(p)).bytes(kSlot(0), bytes(v));
+        w.bytes(kSlot(10), bytes(driving::pc_d3dx_matrix_multiply(v, p)));
+        Matrix inverse;
+        std::memcpy(inverse.data(), now(kSlot(13), 64).data(), 64);
+        const Matrix unit = driving::pc_d3dx_matrix_multiply(v, inverse);
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(unit[i], i % 5 == 0 ? 1.0f : 0.0f, 1e-5f) << "inverse " << i;
+        w.bytes(kSlot(13), bytes(inverse)).bytes(kInverseViewCopy, bytes(inverse));
+        w.f32(kCameraPosition, inverse[12]).f32(kCameraPosition + 4, inverse[13]).f32(kCameraPosition + 8, inverse[14]);
+        w.bytes(kEnvironmentTransform, now(kEnvironmentTransform, 64));
+        return w;
+    }
+    // The light camera's whole difference: the angle, the view set over
+    // the rotated projection, and the view times the projection in the
+    // record.
+    static test_support::GuestWrites light_camera_writes(const PassDiff& d, float angle, const Matrix& p,
+                                                         const Matrix& v) {
+        test_support::GuestWrites w = view_set_writes(d, p, v);
+        w.f32(kShadowAngle, angle).bytes(kLightMatrix, bytes(driving::pc_d3dx_matrix_multiply(v, p)));
+        return w;
+    }
+    static std::vector<std::uint8_t> bytes(const Matrix& m) {
+        std::vector<std::uint8_t> b(64);
+        std::memcpy(b.data(), m.data(), 64);
+        return b;
+    }
+    static constexpr std::uint32_t kSlot(std::uint32_t s) { return 0x95D860 + 64 * s; }
+    static constexpr std::uint32_t kShadowAngle = 0x95AF00, kCameraPosition = 0x95DC50;
+    static constexpr std::uint32_t kEnvironmentTransform = 0x95BF98, kInverseViewCopy = 0x95BFD8;
     static constexpr float kSetA[6] = {2.0f, 40.0f, 6.0f, 8.0f, 1.0f, 100.0f};
     static constexpr float kSetB[6] = {1.0f, 30.0f, 5.0f, 5.0f, 2.0f, 80.0f};
 };
@@ -209,8 +258,15 @@ TEST_F(CourseShadow, ElevationsThirtyAndSixtyFoldIntoThirty) {
     aim(0, 0, 0, 0, 0, 0);
     for (const auto& [l, s] : {std::pair{kThirty, 60.0}, std::pair{kSixty, 90.0}}) {
         light(l);
+        for (std::uint32_t k = 0; k < 3; ++k) renderer->globals.putf(kCameraPosition + 4 * k, 99.0f);  // apart
+        const PassDiff d(*this);
         EXPECT_TRUE(leaf(kShadowRender, kLightMatrix));
         EXPECT_NEAR(renderer->globals.f(0x95AF00), s, 2e-3) << l.name;
+        // Its whole difference, the projection and view as the light camera
+        // made them (the two goldens' rows check their values).
+        EXPECT_TRUE(d.diff->wrote(light_camera_writes(d, renderer->globals.f(0x95AF00), renderer->globals.matrix(0x95D8A0),
+                                                      renderer->globals.matrix(0x95D860))))
+            << l.name;
         EXPECT_TRUE(leaf(kShadowRenderEnd));
     }
     EXPECT_EQ(stats().failures, 0u) << stats().last_failure;
@@ -280,7 +336,10 @@ TEST_F(CourseShadow, TheEndPutsTargetDepthViewportAndMatricesBack) {
     EXPECT_EQ(device.get_render_state(22), 2u);
     EXPECT_EQ(renderer->matrix_save.count, 2u);
     device.log.clear();
+    const PassDiff d(*this);
     EXPECT_TRUE(leaf(kShadowRenderEnd));
+    // The end's whole difference: the saved projection and view set back.
+    EXPECT_TRUE(d.diff->wrote(view_set_writes(d, projected, view)));
     for (const char* line : {"rs 168 f", "rt 0 51", "ds 52", "release 51", "release 52", "vp 0 0 640 480 0 3f800000"})
         EXPECT_TRUE(logged(line)) << line;
     EXPECT_EQ(renderer->matrix_save.count, 0u);
@@ -369,14 +428,26 @@ TEST_F(CourseShadow, AFailureAfterTheSaveStillLetsTheEndRestore) {
     light(kThirty);
     const std::int64_t offset = renderer->matrix_stack.offset;
     const std::int32_t depth = renderer->matrix_stack.depth;
-    EXPECT_TRUE(leaf(kShadowRender, kLightMatrix));
+    const Matrix view = renderer->globals.matrix(0x95D860), projected = renderer->globals.matrix(0x95D8A0);
+    put_matrix(176, translation(7, 8, 9));  // last frame's light matrix, which the failure must leave
+    {
+        const PassDiff d(*this);
+        EXPECT_TRUE(leaf(kShadowRender, kLightMatrix));
+        EXPECT_TRUE(d.diff->wrote({}));  // failed before any guest byte was written
+    }
     EXPECT_EQ(stats().failures, 1u);
     EXPECT_EQ(stats().last_failure.rfind("course pass 00422820: ", 0), 0u) << stats().last_failure;
     EXPECT_EQ(renderer->matrix_stack.offset, offset);
     EXPECT_EQ(renderer->matrix_stack.depth, depth);
     EXPECT_TRUE(logged("rt 0 61"));
     device.log.clear();
-    EXPECT_TRUE(leaf(kShadowRenderEnd));
+    {
+        const PassDiff d(*this);
+        EXPECT_TRUE(leaf(kShadowRenderEnd));
+        // The view and projection saved before the failure set back: the
+        // slots keep their matrices, what the view derives is made anew.
+        EXPECT_TRUE(d.diff->wrote(view_set_writes(d, projected, view, false)));
+    }
     EXPECT_TRUE(logged("rt 0 51"));
     EXPECT_TRUE(logged("ds 52"));
     EXPECT_TRUE(logged("vp 0 0 640 480 0 3f800000"));
@@ -392,7 +463,11 @@ TEST_F(CourseShadow, TheSaveStackKeepsWhatFits) {
     // entry below it as the view.
     EXPECT_EQ(renderer->matrix_save.count, PcMatrixSaveStack::kCapacity);
     EXPECT_EQ(renderer->matrix_save.buffer.back(), translation(1, 2, 3));
+    // The entry below, an older view the stack held.
+    renderer->matrix_save.buffer[PcMatrixSaveStack::kCapacity - 2] = translation(4, 5, 6);
+    const PassDiff d(*this);
     EXPECT_TRUE(leaf(kShadowRenderEnd));
+    EXPECT_TRUE(d.diff->wrote(view_set_writes(d, translation(1, 2, 3), translation(4, 5, 6))));
     EXPECT_EQ(renderer->matrix_save.count, PcMatrixSaveStack::kCapacity - 2);
     EXPECT_EQ(renderer->globals.matrix(0x95D8A0), translation(1, 2, 3));
 }

@@ -534,18 +534,65 @@ TEST(PlayerCarRunner, WheelWordsComeBackFromAZeroedSnapshot) {
     }
 }
 
+// Mode 16 holds the car once the counter passes 60: car flag bit 3 set,
+// the physical work's first word 0. The mode word plays no part. The
+// step's whole difference up to the car-to-car collision, which latches
+// without the executable tables: the hold, the previous body state (the first
+// 240 bytes copied to +240), the force work's flag (car +0x224), the rear
+// grip factor (car +0xD38), each wheel's +40, and the stage-property cache (the car's stage
+// key 0 and no stage: the pair 0, 0). The body children's results on the
+// rig's zero parameters (no mass: not-a-number) are the routines' own, so
+// they are named as the ranges they fill: the motion state +80..+139 and
+// the last torque +568..+579.
 TEST(PlayerCarRunner, ClutchHoldCountsTheWordOf49B2D0) {
-    // Mode 16 holds the car once the counter passes 60: car flag bit 3 set,
-    // the physical work's first word 0. The mode word plays no part.
+    constexpr std::uint32_t kCar = 0x7804B0, kPhysical = 0x82E7F0;
     for (std::uint16_t counter : {60, 61}) {
+        SCOPED_TRACE(counter);
         Rig rig;
         rig.c.mode.current = 16;
         rig.c.frontend.event.race_variant = 61;
         rig.c.race_area_inputs.word_49b2d0 = counter;
+        const bool held = counter > 60;
+        // The stage-property cache as a run before this one left it.
+        rig.c.game_mode.course.word_a = 0x11223344u;
+        rig.c.game_mode.course.word_b = 0x55667788u;
+        // The physical work's first word apart from both of its answers.
+        rig.physical().put32(0, 0xA5A5A5A5u);
+        // Each wheel's +40 apart from what the step gives it, the two axles'
+        // parameter rows apart from each other, and the last words of the
+        // body state apart from their previous copy.
+        for (std::size_t k = 0; k < 4; ++k) rig.physical().put32(600 + 244 * k + 40, 0xA5A5A5A5u);
+        const Bytes params(rig.c.car_events.vehicle_data.data(), rig.c.car_events.vehicle_data.size());
+        params.putf(1368, 0.25f);
+        params.putf(1444, 0.75f);
+        for (std::size_t o = 216; o < 240; o += 4) rig.physical().put32(o, 0x11111111u * std::uint32_t(o / 4 - 53));
         HandFrame h(rig);
+        const ContextDiff d(rig.c);
         h.game(0x4A8100);
-        EXPECT_EQ((rig.car().u32(4) >> 3) & 1, counter > 60 ? 1u : 0u) << counter;
-        EXPECT_EQ(rig.physical().u32(0), counter > 60 ? 0u : 1u) << counter;
+        // The rig has no executable tables: the car-to-car collision child
+        // latches, and no child after it runs.
+        EXPECT_TRUE(h.frame.latched);
+        EXPECT_EQ(rig.world.fault_address, 0x519830u);
+        EXPECT_EQ(rig.world.fault_message, "EXE table outside the embedded ranges");
+        const Bytes p = rig.physical();
+        const auto now = [&](std::size_t from, std::size_t to) {
+            return std::vector<std::uint8_t>(p.data + from, p.data + to);
+        };
+        GuestWrites w;
+        if (held) w.u32(kCar + 4, 8u);  // the rig's flag word was 0
+        w.u32(kPhysical, held ? 0u : 1u);
+        w.bytes(kPhysical + 240, now(0, 240));
+        w.f32(kCar + 0x224, 1.0f).f32(kCar + 0xD38, 1.0f);
+        w.u32(0x635F2C, rig.car().u32(104)).u32(0x635F30, 0);
+        w.bytes(kPhysical + 80, now(80, 140)).bytes(kPhysical + 568, now(568, 580));
+        // Each wheel's +40: its +8 less the parameter row of its axle.
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            const std::uint32_t wheel = 600 + 244 * k;
+            w.f32(kPhysical + wheel + 40, p.f32(wheel + 8) - h.frame.params.f32(k < 2 ? 1368 : 1444));
+        }
+        EXPECT_TRUE(d.wrote(w));
+        EXPECT_EQ((rig.car().u32(4) >> 3) & 1, held ? 1u : 0u);
+        EXPECT_EQ(rig.physical().u32(0), held ? 0u : 1u);
     }
 }
 

@@ -6,15 +6,20 @@
 #include <cmath>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "bridge/pc_race_memory.h"
 #include "race/race_area_manager.h"
 #include "race_core/sun_flare.h"
+#include "render/pc_flush.h"
 #include "runtime/race_services.h"
 #include "tests/race_core/course_pass_fixture.h"
 #include "tests/support/pmt_bank_writer.h"
 #include "tests/support/render_fixture.h"
+#include "support/context_diff.h"
+#include "support/globals_view.h"
+#include "support/guest_ranges.h"
 
 namespace velora::platform {
 namespace {
@@ -22,6 +27,8 @@ namespace {
 constexpr std::uint32_t kSunRoutine = 0x40CBC0;
 constexpr std::uint32_t kSun = kRecord + 144;
 constexpr std::uint32_t kStageRecords = 0x6E000000;
+constexpr std::uint32_t kSunVisibility = 0x95AEF8;
+constexpr std::uint32_t kAmbient = 0x95DC30;  // the lights' ambient colour, four singles
 
 class SunFlare : public CoursePassFixture {
 protected:
@@ -77,6 +84,39 @@ protected:
         c.putf(220, z);
     }
     bool run() { return leaf(kSunRoutine, kSun); }
+    // A run's whole guest difference: the context's guest blocks (the sun
+    // record in the course pass record among them) and the renderer's
+    // globals.
+    struct Diff {
+        test_support::ContextDiff context;
+        PcRaceMemory globals;
+        test_support::GuestDiff render;
+        Diff(NativeRuntimeContext& c, const PcRenderGlobals& g)
+            : context(c), globals(test_support::globals_view(g)), render(test_support::GuestDiff::writable(globals)) {}
+        ::testing::AssertionResult wrote(const test_support::GuestWrites& to_context,
+                                         const test_support::GuestWrites& to_globals) const {
+            ::testing::AssertionResult r = context.wrote(to_context);
+            return r ? render.wrote(to_globals) : r;
+        }
+    };
+    std::unique_ptr<Diff> diff() { return std::make_unique<Diff>(*context, renderer->globals); }
+    // The matrices a drawing run leaves in the flush's transform block: the
+    // renderer's draws set them, so the row names the block as a range they
+    // fill and states what they left there.
+    // A frame drawn like the one before may leave them as they were
+    // (`must` false).
+    static ::testing::AssertionResult drawn_matrices(const Diff& d, test_support::GuestWrites& to_globals,
+                                                     bool must = true) {
+        std::size_t n = 0;
+        for (const auto& [at, v] : d.render.changed())
+            if (at >= kTransformBlock && at < kTransformBlock + kTransformBlockBytes) {
+                to_globals.u8(at, v);
+                ++n;
+            }
+        if (n == 0 && must) return ::testing::AssertionFailure() << "no matrix drawn into the transform block";
+        return ::testing::AssertionSuccess();
+    }
+    static constexpr std::uint32_t kTransformBlockBytes = 1700;
     SunFlareState& state() { return sun_flare_state(); }
 
     std::vector<std::uint8_t> stages;
@@ -150,7 +190,22 @@ TEST_F(SunFlare, FailuresAndTheirTexts) {
         // A failing sun leaves the matrix stack as it found it.
         const std::int64_t offset = renderer->matrix_stack.offset;
         const std::int32_t depth = renderer->matrix_stack.depth;
+        renderer->globals.putf(kSunVisibility, 0.5f);  // apart from any store
+        const auto d = diff();
         EXPECT_TRUE(leaf(kSunRoutine, c.sun));
+        // What each failure leaves: nothing before the sun is placed; past
+        // the screen test, the flare's lights (the ambient, the rig's black
+        // at alpha 1), the visibility (no pixels) and the sun disc's pass
+        // record, up to the draw that finds no bank.
+        test_support::StatedWrites to_globals(d->globals, d->render);
+        if (!c.bank) {
+            to_globals.u32(kAmbient + 12, std::bit_cast<std::uint32_t>(1.0f));
+            to_globals.u32(kSunVisibility, 0);
+            const std::pair<std::uint32_t, std::uint32_t> disc[] = {{0x897D48, 1}, {0x897D4C, 1}, {0x897D50, 0},
+                                                                    {0x897D54, 2}, {0x897D58, 0}, {0x897D5C, 7}};
+            for (const auto& [at, v] : disc) to_globals.u32(at, v);
+        }
+        EXPECT_TRUE(d->wrote({}, to_globals.writes()));
         EXPECT_EQ(stats().failures, ++n);
         EXPECT_EQ(stats().last_failure, c.text);
         EXPECT_EQ(renderer->matrix_stack.offset, offset);
@@ -162,12 +217,21 @@ TEST_F(SunFlare, FailuresAndTheirTexts) {
     renderer->install_bank(87, std::make_unique<PcSceneRenderer::Bank>());
     driving::Bytes(stages.data(), stages.size()).put32(20, 0x6F000000);
     const std::int64_t offset = renderer->matrix_stack.offset;
+    renderer->globals.putf(kSunVisibility, 0.5f);
+    const auto d = diff();
     EXPECT_TRUE(run());
+    EXPECT_TRUE(d->wrote({}, {}));  // refused at the stage, before anything is stored
     EXPECT_EQ(stats().failures, ++n);
     EXPECT_EQ(stats().last_failure, "course pass 0040CBC0: unmapped PC address 6F000000");
     EXPECT_EQ(renderer->matrix_stack.offset, offset);
 }
 
+// Each run's whole guest difference: in the course pass record the blink
+// counter (one down where drawn, 0 where not) and the countdown (one
+// down); in the renderer's globals the visibility (no pixels: 0) and, where
+// drawn, the matrices the draws leave in the flush's transform block, the
+// renderer's own, named as the range they fill. The pass-record words end
+// as the pass defaults found them.
 TEST_F(SunFlare, TheScreenBoundsDrawOrResetTheBlinkCounter) {
     // Unit projection scales and a sun one unit ahead: the screen point is
     // the sun's own x and y.
@@ -178,22 +242,34 @@ TEST_F(SunFlare, TheScreenBoundsDrawOrResetTheBlinkCounter) {
         bool drawn;
     } cases[] = {{469.9f, 0, true}, {470.0f, 0, false}, {-469.9f, 0, true}, {0, 439.9f, true}, {0, -440.0f, false}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.x + 1000 * c.y);
         sun_at(c.x, c.y, -1);
         set_counter(16, 4);
         set_counter(18, 2);
+        renderer->globals.putf(kSunVisibility, 0.5f);  // apart from what a drawn run stores
         device.log.clear();
+        const auto d = diff();
         EXPECT_TRUE(run());
         EXPECT_EQ(stats().failures, 0u) << stats().last_failure;
-        EXPECT_EQ(lit(device.log), c.drawn) << c.x << " " << c.y;
-        EXPECT_EQ(counter(16), c.drawn ? 3 : 0) << c.x << " " << c.y;
+        EXPECT_EQ(lit(device.log), c.drawn);
+        test_support::GuestWrites to_globals;
+        if (c.drawn) {
+            to_globals.f32(kSunVisibility, 0.0f);
+            EXPECT_TRUE(drawn_matrices(*d, to_globals));
+        }
+        EXPECT_TRUE(d->wrote(test_support::GuestWrites().u16(kSun + 16, c.drawn ? 3 : 0).u16(kSun + 18, 1), to_globals));
+        EXPECT_EQ(counter(16), c.drawn ? 3 : 0);
         EXPECT_EQ(counter(18), 1);  // the countdown runs wherever the sun is
     }
-    // Behind the camera: nothing drawn, neither counter reset.
+    // Behind the camera: nothing drawn, neither counter reset; only the
+    // countdown runs on.
     sun_at(0, 0, 5);
     set_counter(16, 4);
     device.log.clear();
+    const auto d = diff();
     EXPECT_TRUE(run());
     EXPECT_FALSE(lit(device.log));
+    EXPECT_TRUE(d->wrote(test_support::GuestWrites().u16(kSun + 18, 0), {}));
     EXPECT_EQ(counter(16), 4);
 }
 
@@ -201,13 +277,32 @@ TEST_F(SunFlare, CountersHoldWhileThePauseFlagIsSet) {
     sun_at(0, 0, -100);
     set_counter(16, 5);
     set_counter(18, 3);
+    std::memset(record(144 + 20), 0xA5, 4);  // the record's last word, which no run writes
     renderer->transition.paused = 1;
-    EXPECT_TRUE(run());
+    // Paused, the drawn sun writes no byte of the course pass record: its
+    // difference is the visibility and the draws' matrices alone.
+    renderer->globals.putf(kSunVisibility, 0.5f);
+    {
+        const auto d = diff();
+        EXPECT_TRUE(run());
+        test_support::GuestWrites to_globals;
+        to_globals.f32(kSunVisibility, 0.0f);
+        EXPECT_TRUE(drawn_matrices(*d, to_globals));
+        EXPECT_TRUE(d->wrote({}, to_globals));
+    }
     EXPECT_EQ(counter(16), 5);
     EXPECT_EQ(counter(18), 3);
     renderer->transition.paused = 0;
+    // Unpaused, the counters count down to 0 and stay; the same sun drawn
+    // again leaves the transform block as the paused frame did.
+    std::int16_t blink = 5, countdown = 3;
     for (std::int16_t want : {4, 3, 2, 1, 0, 0}) {
+        const auto d = diff();
         EXPECT_TRUE(run());
+        test_support::GuestWrites to_context;
+        if (want != blink) to_context.u16(kSun + 16, static_cast<std::uint16_t>(blink = want));
+        if (countdown > 0) to_context.u16(kSun + 18, static_cast<std::uint16_t>(--countdown));
+        EXPECT_TRUE(d->wrote(to_context, {})) << want;
         EXPECT_EQ(counter(16), want);
     }
     EXPECT_EQ(counter(18), 0);
@@ -229,11 +324,26 @@ TEST_F(SunFlare, VisibilityGrowsTheReferenceFromTheSecondFrameAbove) {
         {2680, 13400, 0.2f},
         {40200, 23400, 0.22f},  // 3.0: the step is capped at 10000
     };
+    // Each frame's whole guest difference: the stored visibility where it
+    // moves, and the draws' matrices (the sun disc's scale follows the
+    // visibility); the blink counter and countdown rest at 0.
+    float stored = 0.0f;
+    std::uint32_t reference = state().reference_pixels;
     for (const Frame& f : frames) {
         device.query_pixels = f.pixels;
+        // Below the cap the store is the ratio to the reference the frame
+        // found; at it, 0.22 itself.
+        const float ratio = static_cast<float>(f.pixels) / static_cast<float>(reference);
+        const float store = f.stored == 0.22f ? 0.22f : ratio;
+        reference = f.reference;
+        const auto d = diff();
         EXPECT_TRUE(run());
         EXPECT_EQ(state().reference_pixels, f.reference) << f.pixels;
         EXPECT_FLOAT_EQ(renderer->globals.f(0x95AEF8), f.stored) << f.pixels;
+        test_support::GuestWrites to_globals;
+        if (store != stored) to_globals.f32(kSunVisibility, stored = store);
+        EXPECT_TRUE(drawn_matrices(*d, to_globals, false));
+        EXPECT_TRUE(d->wrote({}, to_globals)) << f.pixels;
     }
     EXPECT_EQ(stats().failures, 0u) << stats().last_failure;
 }

@@ -3,9 +3,12 @@
 // they make and the work words they leave.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "callback_fixture.h"
 #include "support/guest_ranges.h"
@@ -173,8 +176,33 @@ struct Hoop : Started {
 TEST(HoopLife, ArrowPlaysOnEverySecondFrameOnceWithOneSoundThenTheTakeRises) {
     Hoop h;
     std::ostringstream frames;
+    // Each tick's whole difference: the spin a step on, the arrow's frame
+    // while it plays, and the pose at the hoop's position lifted 2 (the
+    // first tick moves it off the start's placement and scale): its turned
+    // rows are the rotation's own, named as the range they fill and checked
+    // by value against the spin.
+    auto& m = h.f.memory;
+    const u32 frame_after[] = {12, 14, 16, 18, 21};
     for (u32 tick = 0; tick < 9; ++tick) {
+        const float spin = m.f32(h.work + 0x6C) + m.f32(0x62813C);
+        const float size = m.f32(h.work + w::kScale) * m.f32(0x5C3FE0);
+        const float px = m.f32(h.work + 0x40), py = m.f32(h.work + 0x44), pz = m.f32(h.work + 0x48);
+        const GuestDiff diff = outside_scratch(h);
         h.tick(0x4AC440);
+        velora::test_support::StatedWrites want(m, diff);
+        want.u32(h.work + 0x6C, std::bit_cast<u32>(spin));
+        if (tick < 5) want.u32(h.work + 0x98, frame_after[tick]);
+        want.u32(h.work + 0x30, std::bit_cast<u32>(px));
+        want.u32(h.work + 0x34, std::bit_cast<u32>(py + 2.0f));
+        want.u32(h.work + 0x38, std::bit_cast<u32>(pz));
+        want.u32(h.work + 0x3C, std::bit_cast<u32>(1.0f));
+        std::vector<std::uint8_t> rows(48);
+        for (u32 k = 0; k < 48; ++k) rows[k] = m.u8(h.work + k);
+        want.writes().bytes(h.work, rows);
+        EXPECT_TRUE(diff.wrote(want.writes())) << tick;
+        const float c = size * std::cos(spin), sn = size * std::sin(spin);
+        const float turned[12] = {c, 0, -sn, 0, 0, size, 0, 0, sn, 0, c, 0};
+        for (u32 k = 0; k < 12; ++k) EXPECT_NEAR(m.f32(h.work + 4 * k), turned[k], 1e-6f) << tick << " " << k;
         frames << h.f.memory.u32(h.work + 0x98) << " ";
     }
     EXPECT_EQ(frames.str(), "12 14 16 18 21 21 21 21 21 ");
@@ -197,7 +225,6 @@ TEST(HoopLife, ArrowPlaysOnEverySecondFrameOnceWithOneSoundThenTheTakeRises) {
     // ending at 0: the state, the touching car, the car's position as the
     // take's (the hoop's own, where the car stands), the halved scale and
     // the pose at it.
-    auto& m = h.f.memory;
     m.putf(h.work + 0x6C, -0.25f);
     for (u32 i = 0; i < 64; ++i) m.put8(h.work + i, 0xA5);
     for (u32 i = 0; i < 12; ++i) m.put8(h.work + 0x84 + i, 0xA5);
@@ -234,6 +261,53 @@ TEST(HoopLife, ArrowPlaysOnEverySecondFrameOnceWithOneSoundThenTheTakeRises) {
         EXPECT_TRUE(diff.wrote(want)) << tick;
     }
     EXPECT_EQ(quiet.take_log(), "");
+
+}
+
+// The moving-hoop start's whole difference, run again over a work filled
+// 0xAA at (-6, 0, -5): the placement, the hoop's matrix (lifted 2, scale
+// 1.5) and its set-up (no car, the touch sound, the half size, the life,
+// the stand-in's sprite frames 10 to 20 from the first, its spin and arrow
+// switches), the ring's ground copy of the position, section 0, the second
+// of the road's six strips and no reversal. The road runs along x, so the
+// ring's direction is (-1, climb 0.5 less nothing for a draw of 0, 0),
+// normalised: its velocity (speed 6) and the position 200 behind along it
+// are that normalisation's, named as the ranges they fill and checked by
+// value.
+TEST(HoopLife, TheMovingHoopStartPlacesTheRingBehindAndSetsUpTheHoop) {
+    Hoop s;
+    s.randoms = {0, 0x4000};  // the climb's draw, then no reversal
+    GuestWrites want;
+    const u32 work = start_again(s, 0, want);
+    const float x = -6.0f, z = -5.0f;
+    placed_at(want, work, x, 0.0f, z, 0);
+    for (u32 i : {0u, 5u, 10u}) want.f32(work + 4 * i, 1.5f);
+    want.f32(work + 0x34, 2.0f);
+    want.u32(work + 0x78, 214).u32(work + 0x80, 0xFFFFFFFFu).f32(work + 0x90, s.f.memory.f32(0x5C3FE0));
+    want.u32(work + 0x94, 1).u32(work + 0x9C, 10).u32(work + 0xA0, 20).u32(work + 0x98, 10);
+    want.u32(work + 0xBC, 1).u32(work + 0xC4, 1).u32(work + 0xC8, 1);
+    want.f32(work + 0xA4, x).f32(work + 0xA8, s.ground).f32(work + 0xAC, z);
+    want.u16(work + 0xCC, 0).u16(work + 0xCE, 1);
+    const GuestDiff diff = outside_scratch(s);
+    EXPECT_EQ(s.run(0x4AADC0, 0), 1u);
+    EXPECT_EQ(s.take_log(), "");
+    EXPECT_TRUE(s.randoms.empty());
+    const auto& m = s.f.memory;
+    const auto now = [&](u32 at) {
+        std::vector<std::uint8_t> b(12);
+        for (u32 k = 0; k < 12; ++k) b[k] = m.u8(at + k);
+        return b;
+    };
+    want.bytes(work + w::kPosition, now(work + w::kPosition)).bytes(work + 0xB0, now(work + 0xB0));
+    EXPECT_TRUE(diff.wrote(want));
+    const float dx = -1.0f / std::sqrt(1.25f), dy = 0.5f / std::sqrt(1.25f);
+    EXPECT_NEAR(m.f32(work + 0xB0), 6.0f * dx, 1e-5f);
+    EXPECT_NEAR(m.f32(work + 0xB4), 6.0f * dy, 1e-5f);
+    EXPECT_EQ(m.f32(work + 0xB8), 0.0f);
+    EXPECT_NEAR(m.f32(work + w::kPosition), x - 200.0f * dx, 1e-3f);
+    EXPECT_NEAR(m.f32(work + w::kPosition + 4), s.ground - 200.0f * dy, 1e-3f);
+    EXPECT_EQ(m.f32(work + w::kPosition + 8), z);
+    EXPECT_EQ(s.f.stack.depth, 0);
 }
 
 // A hoop shows its arrow while shown (visible and alive), its arrow and

@@ -2,12 +2,17 @@
 // angle interpolation.
 #include "vehicle/camera.h"
 
+#include "tests/vehicle/camera_work_writes.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -18,8 +23,13 @@ namespace VLR_UNITY_ID {
 namespace {
 
 using namespace velora::driving;
+using velora::test_support::GuestWrites;
+using velora::test_vehicle::CameraWorkDiff;
 
 std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+constexpr float kFifty = 0.87266463f;                     // 50 degrees
+constexpr std::uint32_t kVerticalOfFiftyAt4By3 = 0x3F2C4133u;  // 2 atan(0.75 tan 25 degrees)
 
 struct Stack {
     std::array<std::uint8_t, 4096> arena{};
@@ -44,6 +54,12 @@ struct Tables {
         for (std::size_t i = 0; i < 12; ++i) entries.putf(last + i * 4, values[i]);
         entries.put32(last + 48, 1);
         for (std::size_t i = 0; i < vs.size(); ++i) vs[i] = static_cast<std::uint8_t>(i * 7);
+        for (std::size_t i = 0; i < ds.size(); ++i) ds[i] = static_cast<std::uint8_t>(i * 13 + 1);
+        // The copies hold a pattern none of the sources' bytes keeps
+        // everywhere, so every byte copied shows.
+        std::fill(e.begin(), e.end(), 0xA5);
+        std::fill(d.begin(), d.end(), 0xA5);
+        std::fill(v.begin(), v.end(), 0xA5);
     }
 };
 
@@ -57,19 +73,22 @@ TEST(CameraFieldOfView, GoldenFieldsAt640By480AndWiderScreensWiden) {
         float width, height;
         std::uint32_t horizontal, vertical;
     };
-    const Case cases[] = {{640.0f, 480.0f, 0x3F5F66F3u, 0x3F2C4133u}};
+    const Case cases[] = {{640.0f, 480.0f, bits(kFifty), kVerticalOfFiftyAt4By3}};
     for (const Case& c : cases) {
         Camera cam;
         cam.view().putf(0x0AC, 0.87266463f);
+        const CameraWorkDiff diff(cam.work);
         const float v = camera_fov_483c10(cam.view(), {c.width, c.height});
-        EXPECT_EQ(bits(cam.view().f32(0x0A4)), c.horizontal);
-        EXPECT_EQ(bits(cam.view().f32(0x0A0)), c.vertical);
+        // The two fields and nothing else.
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x0A4, c.horizontal).u32(0x0A0, c.vertical)));
         EXPECT_EQ(bits(v), c.vertical);
     }
     Camera wide;
     wide.view().putf(0x0AC, 0.87266463f);
-    camera_fov_483c10(wide.view(), {1280.0f, 720.0f});
+    const CameraWorkDiff diff(wide.work);
+    const float v = camera_fov_483c10(wide.view(), {1280.0f, 720.0f});
     EXPECT_GT(wide.view().f32(0x0A4), 0.87266463f);
+    EXPECT_TRUE(diff.wrote(GuestWrites().f32(0x0A4, wide.view().f32(0x0A4)).f32(0x0A0, v)));
 }
 
 TEST(CameraAngles, WrapAndLerp) {
@@ -216,6 +235,21 @@ TEST(CameraWords, EveryWordIsCheckedAndTheTwoViewFormStopsAtThree) {
     EXPECT_EQ(b[0], 13);
 }
 
+// An eye, a target and a car position apart from each other and from the
+// work's fill, and no rotation: the view matrix is the translation by the
+// eye's negative and its inverse the translation by the eye.
+constexpr float kEye[3] = {1.0f, 2.0f, 3.0f}, kTarget[3] = {4.0f, 5.0f, 6.0f}, kCarAt[3] = {7.0f, 8.0f, 9.0f};
+void place_the_eye(Bytes w) {
+    for (std::size_t i = 0; i < 3; ++i) {
+        w.putf(0x0F8 + 4 * i, kEye[i]);
+        w.putf(0x104 + 4 * i, kTarget[i]);
+        w.putf(0x0D4 + 4 * i, kCarAt[i]);
+        w.putf(0x128 + 4 * i, 0.0f);  // pitch, yaw, roll
+    }
+}
+
+PcMatrix16 translation(float x, float y, float z) { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1}; }
+
 struct Started {
     Stack s;
     Tables t;
@@ -223,36 +257,100 @@ struct Started {
     PcCameraDevice device;
     PcCameraTables tables = t.views();
     float focal = 0.0f;
-    explicit Started(PcCameraBlend blend = {}, int keep = 0) {
+    std::optional<CameraWorkDiff> diff;
+    std::optional<velora::test_support::GuestDiff> entries, drivers, views;
+    explicit Started(PcCameraBlend blend = {}, int keep = 0, void (*prepare)(Bytes) = nullptr) {
+        if (prepare != nullptr) prepare(cam.view());
+        diff.emplace(cam.work);
+        entries.emplace(std::span<const std::uint8_t>(t.e), 0);
+        drivers.emplace(std::span<const std::uint8_t>(t.d), 0);
+        views.emplace(std::span<const std::uint8_t>(t.v), 0);
         focal = camera_init_484ee0(cam.view(), s.stack, device, {640.0f, 480.0f}, blend, keep, tables);
     }
 };
 
+// The camera entry the initialisation starts from (the last).
+constexpr std::uint32_t kStart = 30 * kCameraEntryBytes;
+
+// Every byte an initialisation at 640 by 480 writes to a camera work that
+// place_the_eye prepared, from the start entry of the row's tables. With
+// `lens` the base field of view becomes 50 degrees and the eye and target
+// offsets the entry's; without it they are kept, and the fields of view and
+// the vertical focal length are derived from the kept base (`derived`).
+GuestWrites starting_record(const Started& c, bool lens, std::vector<std::pair<std::uint32_t, std::uint32_t>>& derived) {
+    const Bytes es(const_cast<std::uint8_t*>(c.t.es.data()), c.t.es.size());
+    const PcMatrix16 identity = translation(0, 0, 0);
+    const auto matrix = [](const PcMatrix16& m) { return velora::test_vehicle::matrix_bytes(m); };
+    const std::vector<std::uint8_t> zeros(60, 0);
+    const auto clear = [&](GuestWrites& w, std::uint32_t at, std::uint32_t n) {
+        w.bytes(at, std::vector<std::uint8_t>(zeros.begin(), zeros.begin() + n));
+    };
+    GuestWrites w;
+    clear(w, 0x000, 12);
+    clear(w, 0x018, 12);
+    w.bytes(0x040, matrix(identity)).f32(0x080, 1.1235f).f32(0x084, 0.5f).f32(0x088, 3200.0f);
+    clear(w, 0x08C, 8);
+    w.u32(0x094, 0);
+    if (lens) {
+        w.u32(0x0A0, kVerticalOfFiftyAt4By3).f32(0x0A4, kFifty).f32(0x0A8, kFifty).f32(0x0AC, kFifty);
+        // At 4:3 the two focal lengths agree.
+        w.f32(0x0B4, c.focal);
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            w.u32(0x0E0 + 4 * i, es.u32(kStart + 4 * i)).u32(0x110 + 4 * i, es.u32(kStart + 4 * i));
+            w.u32(0x0EC + 4 * i, es.u32(kStart + 12 + 4 * i)).u32(0x11C + 4 * i, es.u32(kStart + 12 + 4 * i));
+        }
+    } else {
+        derived.insert(derived.end(), {{0x0A0, 8}, {0x0B4, 4}});
+    }
+    w.f32(0x0B0, c.focal).f32(0x0B8, 640.0f / 480.0f).f32(0x0BC, 0.1f).f32(0x0C0, 5000.0f);
+    w.u32(0x0C4, es.u32(kStart + 24)).u32(0x0CC, es.u32(kStart + 24));
+    w.u32(0x0C8, es.u32(kStart + 28)).u32(0x0D0, es.u32(kStart + 28));
+    w.bytes(0x140, matrix(translation(-kEye[0], -kEye[1], -kEye[2])));
+    // The inverse's zeros carry the signs of its cofactors: its bytes are
+    // the routine's; equal_to_the_inverse checks its values.
+    derived.push_back({0x1C0, 64});
+    for (std::uint32_t at : {0x180u, 0x200u, 0x240u, 0x280u, 0x2C0u}) w.bytes(at, matrix(identity));
+    clear(w, 0x300, 0x33C - 0x300);
+    clear(w, 0x33C, 8);
+    clear(w, 0x344, 4);
+    w.u16(0x348, 0).u8(0x34A, 30).u8(0x34B, 30).u32(0x34C, es.u32(kStart + 48)).u32(0x354, 0);
+    w.u32(0x358, es.u32(kStart + 40)).u32(0x35C, es.u32(kStart + 40)).u16(0x368, 0);
+    clear(w, 0x36C, 0x380 - 0x36C);
+    w.f32(0x380, 1.0f);
+    clear(w, 0x384, 12);
+    for (std::uint32_t i = 0; i < 3; ++i)
+        w.f32(0x390 + 4 * i, kEye[i]).f32(0x39C + 4 * i, kTarget[i]).f32(0x3A8 + 4 * i, kCarAt[i]);
+    return w;
+}
+
+// The inverse view at +0x1C0, as values: the translation by the eye.
+::testing::AssertionResult equal_to_the_inverse(Bytes w) {
+    const PcMatrix16 want = translation(kEye[0], kEye[1], kEye[2]);
+    for (std::size_t i = 0; i < 16; ++i)
+        if (w.f32(0x1C0 + 4 * i) != want[i])
+            return ::testing::AssertionFailure() << "element " << i << ": " << w.f32(0x1C0 + 4 * i);
+    return ::testing::AssertionSuccess();
+}
+
 TEST(CameraInit, WritesTheStartingRecordAndCopiesTheTables) {
-    Started c;
+    Started c(PcCameraBlend{}, 0, &place_the_eye);
     Bytes w = c.cam.view();
-    EXPECT_EQ(w.f32(0x080), 1.1235f);
-    EXPECT_EQ(w.f32(0x088), 3200.0f);
-    EXPECT_EQ(w.f32(0x0BC), 0.1f);
-    EXPECT_EQ(w.f32(0x0C0), 5000.0f);
-    EXPECT_EQ(w.data[0x34A], 30);
-    EXPECT_EQ(w.data[0x34B], 30);
-    EXPECT_EQ(w.f32(0x0E4), 1.5f);
-    EXPECT_EQ(w.f32(0x114), 1.5f);
-    EXPECT_EQ(w.f32(0x0F4), -2.0f);
-    EXPECT_EQ(w.f32(0x358), 0.25f);
-    EXPECT_EQ(w.u32(0x34C), 1u);
-    EXPECT_EQ(w.f32(0x380), 1.0f);
-    EXPECT_EQ(w.u32(0x00C), 0xCDCDCDCDu);  // outside the written fields
-    EXPECT_EQ(c.t.v, c.t.vs);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> derived;
+    EXPECT_TRUE(c.diff->wrote(starting_record(c, true, derived), derived));
+    EXPECT_TRUE(equal_to_the_inverse(w));
+    EXPECT_TRUE(c.entries->wrote(GuestWrites().bytes(0, c.t.es)));
+    EXPECT_TRUE(c.drivers->wrote(GuestWrites().bytes(0, c.t.ds)));
+    EXPECT_TRUE(c.views->wrote(GuestWrites().bytes(0, c.t.vs)));
     EXPECT_EQ(c.device.slots, (std::vector<std::uint32_t>{1, 0}));
-    EXPECT_EQ(bits(w.f32(0x0B0)), bits(c.focal));
+    EXPECT_EQ(c.device.matrices[0], translation(-kEye[0], -kEye[1], -kEye[2]));
     // 320 / tan(25 degrees), and the device's frustum at the near plane.
     EXPECT_NEAR(c.focal, 686.2f, 0.1f);
     EXPECT_NEAR(c.device.frustum[3], 0.1f * std::tan(0.5f * w.f32(0x0A0)), 1e-6f);
     EXPECT_EQ(c.s.stack.depth, 0);
 }
 
+// A kept lens keeps the base field of view and the four offsets; the
+// fields of view are still derived from the kept base.
 TEST(CameraInit, KeepLensWithAFixedBlendKeepsFieldsAndOffsets) {
     struct Case {
         std::uint32_t fixed;
@@ -261,19 +359,25 @@ TEST(CameraInit, KeepLensWithAFixedBlendKeepsFieldsAndOffsets) {
     };
     const Case cases[] = {{1, 1, true}, {0, 1, false}, {1, 0, false}};
     for (const Case& k : cases) {
-        Stack s;
-        Tables t;
-        Camera cam;
-        Bytes w = cam.view();
-        w.putf(0x0AC, 0.6f);
-        w.putf(0x0E0, 9.0f);
-        w.putf(0x120, 8.0f);
-        PcCameraDevice device;
-        PcCameraTables tables = t.views();
-        camera_init_484ee0(w, s.stack, device, {640.0f, 480.0f}, {k.fixed, 0, 0, 1.0f}, k.keep, tables);
-        EXPECT_EQ(w.f32(0x0AC), k.kept ? 0.6f : 0.87266463f);
-        EXPECT_EQ(w.f32(0x0E0), k.kept ? 9.0f : 0.0f);
-        EXPECT_EQ(w.f32(0x120), k.kept ? 8.0f : 1.0f);
+        SCOPED_TRACE(k.fixed * 10 + k.keep);
+        Started c({k.fixed, 0, 0, 1.0f}, k.keep, [](Bytes w) {
+            place_the_eye(w);
+            w.putf(0x0AC, 0.6f);
+            w.putf(0x0E0, 9.0f);
+            w.putf(0x120, 8.0f);
+        });
+        Bytes w = c.cam.view();
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> derived;
+        EXPECT_TRUE(c.diff->wrote(starting_record(c, !k.kept, derived), derived));
+        EXPECT_TRUE(equal_to_the_inverse(w));
+        EXPECT_EQ(w.f32(0x0AC), k.kept ? 0.6f : kFifty);
+        if (k.kept) {
+            // At 4:3 the horizontal field is the base, the vertical one and
+            // the focal lengths follow from it.
+            EXPECT_NEAR(w.f32(0x0A4), 0.6f, 1e-6f);
+            EXPECT_NEAR(w.f32(0x0A0), 2.0f * std::atan(0.75f * std::tan(0.3f)), 1e-6f);
+            EXPECT_NEAR(w.f32(0x0B4), 240.0f / std::tan(0.5f * w.f32(0x0A0)), 1e-2f);
+        }
     }
 }
 
@@ -288,13 +392,24 @@ TEST(CameraInit, ShortOrMissingViewsAreRefusedBeforeTheDeviceIsTouched) {
         Bytes* views[] = {&w, &tables.entries_source, &tables.drivers_source, &tables.views_source,
                           &tables.entries, &tables.drivers, &tables.views};
         views[which]->size -= 1;
+        // Refused before anything is stored: the work and the three copies
+        // keep every byte.
+        const CameraWorkDiff work(cam.work), entries(t.e), drivers(t.d), copies(t.v);
         EXPECT_THROW(camera_init_484ee0(w, s.stack, device, {640, 480}, {}, 0, tables), std::out_of_range) << which;
+        EXPECT_TRUE(work.wrote({}));
+        EXPECT_TRUE(entries.wrote({}));
+        EXPECT_TRUE(drivers.wrote({}));
+        EXPECT_TRUE(copies.wrote({}));
         *views[which] = Bytes();
         EXPECT_ANY_THROW(camera_init_484ee0(w, s.stack, device, {640, 480}, {}, 0, tables));
         EXPECT_TRUE(device.stores.empty());
     }
 }
 
+// The view's whole difference: the view matrix (the translation by -p, no
+// rotation), the last one as the previous view, this frame's eye as the
+// previous eye, and on a snap the angles and car position as the previous
+// ones (held apart from them before the call, so the snap shows).
 TEST(CameraView, SnapsAboveTenAndInterpolatesAtTen) {
     struct Case {
         float jump;
@@ -302,14 +417,29 @@ TEST(CameraView, SnapsAboveTenAndInterpolatesAtTen) {
     };
     const Case cases[] = {{10.0f, 5.0f}, {10.5f, 10.5f}, {4.0f, 2.0f}};
     for (const Case& c : cases) {
-        Started st;
+        SCOPED_TRACE(c.jump);
+        Started st(PcCameraBlend{}, 0, &place_the_eye);
         Bytes w = st.cam.view();
         for (std::size_t o : {0x0F8u, 0x104u, 0x390u, 0x39Cu, 0x128u, 0x384u}) copy_words(w, o, 0x000, 3);
         w.putf(0x0F8, c.jump);
+        const bool snap = c.jump > 10.0f;
+        std::fill(st.cam.work.begin() + 0x3A8, st.cam.work.begin() + 0x3B4, 0xA5);
+        if (snap) std::fill(st.cam.work.begin() + 0x384, st.cam.work.begin() + 0x390, 0xA5);
         st.device = {};
+        const CameraWorkDiff diff(st.cam.work);
         camera_view_482f20(w, st.s.stack, st.device, 0.5f);
+        GuestWrites want;
+        want.bytes(0x140, velora::test_vehicle::matrix_bytes(translation(-c.expected_x, 0.0f, 0.0f)));
+        want.bytes(0x180, velora::test_vehicle::matrix_bytes(translation(-kEye[0], -kEye[1], -kEye[2])));
+        want.f32(0x390, c.jump);
+        if (snap) {
+            want.bytes(0x384, std::vector<std::uint8_t>(12, 0));
+            for (std::uint32_t i = 0; i < 3; ++i) want.f32(0x3A8 + 4 * i, kCarAt[i]);
+        }
+        EXPECT_TRUE(diff.wrote(want));
+        EXPECT_EQ(st.device.matrices[0], translation(-c.expected_x, 0.0f, 0.0f));
         // The view translates by -p.
-        EXPECT_EQ(w.f32(0x140 + 48), -c.expected_x) << c.jump;
+        EXPECT_EQ(w.f32(0x140 + 48), -c.expected_x);
         EXPECT_EQ(w.f32(0x390), c.jump);
         EXPECT_EQ(st.device.slots, (std::vector<std::uint32_t>{0}));
     }

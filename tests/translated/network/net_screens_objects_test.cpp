@@ -309,7 +309,9 @@ TEST_P(NetScreensObjectTest, EveryConstructorBuildsItsPartsAndFields) {
         ASSERT_FALSE(seen.empty());
         EXPECT_EQ(seen.front(), (Seen{k.base, kObject, 0}));
         EXPECT_EQ(f.u32(kObject), k.vtable);
-        if (k.kind != 17 && k.kind != 19) EXPECT_EQ(f.u32(kObject + 8), k.kind);  // theirs not written
+        if (k.kind != 17 && k.kind != 19) {
+            EXPECT_EQ(f.u32(kObject + 8), k.kind);  // theirs not written
+        }
         std::vector<Array> want;
         for (const Array& a : k.arrays) want.push_back({kObject + a.at, a.size, a.count, a.ctor, a.dtor});
         EXPECT_EQ(arrays, want);

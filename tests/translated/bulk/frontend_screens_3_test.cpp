@@ -981,7 +981,11 @@ TEST_F(RequestsBulk, SelectionPlacesTheCursorAndShowsTheListInCategoryMode) {
         f.put32(0x5CE998 + 12 * k, k + 1);
     }
     f.put8(kScreen + 52, 0);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4EA210, kScreen, {}).eax, 0x970u);
+    // The cursor and the list are the records' to show: the selection
+    // stores nothing of its own.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     EXPECT_EQ(resets(), (std::vector<std::uint32_t>{kScreen + 540, kScreen + 380}));
     EXPECT_TRUE(configures(kScreen + 540).empty());
     EXPECT_EQ(configures(kScreen + 380).at(0),
@@ -989,7 +993,9 @@ TEST_F(RequestsBulk, SelectionPlacesTheCursorAndShowsTheListInCategoryMode) {
     f.calls.clear();
     f.put8(kScreen + 52, 1);
     f.put32(kScreen + 56, 2);
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4EA210, kScreen, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     EXPECT_EQ(configures(kScreen + 540).at(0),
               (std::vector<std::uint32_t>{0x4400E2, 2, 3, 4, 0, 0, 0, one, one, one, 0}));
     EXPECT_EQ(configures(kScreen + 380).at(0),
@@ -1081,7 +1087,9 @@ TEST_F(RequestsBulk, ControlMovesChoosesAndLeavesAsTheStateTableSays) {
 }
 
 TEST_F(RequestsBulk, SuspendHidesAllFiftyRecords) {
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4EAEB0, kScreen, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));  // the resets are the records' own
     EXPECT_EQ(r.removed, 0u);
     std::vector<std::uint32_t> expected = {60, 220};
     for (std::uint32_t k = 0; k < 4; ++k) expected.insert(expected.end(), {700 + 160 * k, 1340 + 160 * k, 1980 + 160 * k});
@@ -1115,7 +1123,10 @@ TEST_F(RequestsBulk, DisplayStageGradesAndRowsFollowTheLicenceGrades) {
         f.calls.clear();
         f.put32(0x5CE954 + 4 * 5, c.count);
         grades(35, c.g0, c.g1, c.g2, c.g3);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4EA610, kScreen, {});
+        // The display configures records and prints; it stores nothing.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
         const auto marker = configures(kScreen + 2620 + 160 * 5);
         ASSERT_EQ(marker.size(), c.marker ? 1u : 0u);
         if (c.marker) {
@@ -1151,7 +1162,9 @@ TEST_F(RequestsBulk, DisplayOnTheStartEntryShowsTheStartTitleAndText) {
         f.put32(0x5CEB08 + 12 * i, 0x440200 + i);
     }
     f.put32(kPosition, 0);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4EA610, kScreen, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     EXPECT_EQ(r.eax, 0xD4Au);  // the text widget's display
     EXPECT_EQ(configures(kScreen + 60).at(0)[1], 0u);
     EXPECT_EQ(configures(kScreen + 220).at(0)[1], 0u);
@@ -1188,7 +1201,9 @@ TEST_F(RequestsBulk, DisplayInCategoryModePrintsAtMostThreeCaptions) {
         f.calls.clear();
         records = c.records;
         f.put32(kStages + 120 * 3 + 28, c.course);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4EA610, kScreen, {});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
         EXPECT_EQ(r.eax, c.result);
         EXPECT_EQ(only(0x4F1BA0, 2).size(), c.course < 60 ? 1u : 0u);
         if (c.course < 60) {

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <tuple>
@@ -777,6 +778,13 @@ constexpr u32 kShown = 0x130A4, kRow = 0x144C;
 const std::vector<u32> kPlainRow = {0xFFFFFFFF, 0xFFFFFFFF, 16, kPromptId, 0xFFFFFFFF, 0xFFFFFFFF, 8, 662};
 const std::vector<u32> kPageRow = {4, 661, 16, kPromptId, 0xFFFFFFFF, 0xFFFFFFFF, 8, 662};
 
+// A teardown's writes: the base table on each object whose destructor runs.
+test_support::GuestWrites base_tables(std::initializer_list<u32> objects) {
+    test_support::GuestWrites w;
+    for (u32 at : objects) w.u32(at, 0x5C18C8);
+    return w;
+}
+
 class OnlineBoardBulk : public Screens4Bulk {
 protected:
     double now = 100.0;  // the timer value
@@ -953,13 +961,17 @@ TEST_F(OnlineBoardBulk, RowsRestartAndTitles) {
 }
 
 TEST_F(OnlineBoardBulk, DisplaySuspendAndDestructor) {
+    auto diff = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x4DB400, kScreen, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));  // the list and the status text draw themselves
     EXPECT_EQ(r.eax, 0xD15u);
     expect_log({{0x51EDC0, kOnlineList, {}}, {kStatusDisplay, kStatus, {}}});
     f.calls.clear();
     f.put8(kScreen + 0x3D, 1);
+    for (u32 a : {0x3Cu, 0x3Eu, 0x3Fu}) f.put8(kScreen + a, 0xA5);  // so a store wider than the flag shows
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4DB420, kScreen, {});
-    EXPECT_EQ(f.u8(kScreen + 0x3D), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(kScreen + 0x3D, 0)));
     expect_log({{kRelease, kScreen + 0x26EE8, {}}, {kUiReset, kScreen + 0x270A0, {}}, {kUiReset, kScreen + 0x27000, {}}});
     u32 handler = 0;  // at the first reset (the list's own destructor links a frame of its own)
     f.stand_in(kUiReset, 0, [&](TranslatedFixture& fx, const PcRaceCall&) {
@@ -968,16 +980,18 @@ TEST_F(OnlineBoardBulk, DisplaySuspendAndDestructor) {
         return 0u;
     });
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x4DB450, kScreen, {});
+    // The base table left on the screen and on its two text widgets (the
+    // list's and the status), whose own destructors put it back.
+    EXPECT_TRUE(diff.wrote(base_tables({kScreen, kOnlineList + 0x261C0, kStatus})));
     EXPECT_EQ(handler, 0x590F1Du);
-    EXPECT_EQ(f.u32(kTib), kEndOfChain);
     std::vector<u32> resets;
     for (const Logged& l : only(kUiReset, 0)) resets.push_back(l.ecx - kScreen);
     // Panel, title, the carousel's resource, then the list's own resource.
     ASSERT_GE(resets.size(), 4u);
     EXPECT_EQ(std::vector<u32>(resets.begin(), resets.begin() + 4),
               (std::vector<u32>{0x270A0, 0x27000, 0x26EEC, 0x44 + 0x26120}));
-    EXPECT_EQ(f.u32(kScreen), 0x5C18C8u);  // the base destructor last
 }
 
 TEST_F(OnlineBoardBulk, ControlCursorHighlightAndPageTurns) {

@@ -4,6 +4,7 @@
 // through their vtables, handing over to each other.
 #include "net_screens_fixture.h"
 #include "runtime/object_records.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -40,18 +41,80 @@ protected:
         f.calls.clear();
     }
     std::uint32_t control() { return f.run(0x4E5330, kObj, {}).eax; }
+    // Entries [from, to) given flag bytes of their own, and the rows' flags
+    // and places a pattern, so a row's fill shows whole and a flag taken
+    // from another entry shows.
+    void distinct_rows(std::uint32_t from, std::uint32_t to) {
+        for (std::uint32_t n = from; n < to; ++n)
+            for (std::uint32_t b = 0; b < 11; ++b) f.put8(entry(n) + 0x20 + b, static_cast<std::uint8_t>(0x10 * n + b + 1));
+        for (std::uint32_t r = 0; r < 3; ++r) {
+            for (std::uint32_t b = 0; b < 12; ++b) f.put8(row(kObj, r) + 0x918 + b, 0xA5);
+            f.put32(row(kObj, r) + 0x924, 0xA5A5A5A5);
+            f.put32(row(kObj, r) + 0x928, 0xA5A5A5A5);
+        }
+    }
+    // Row `r` filled from entry `n`: its eleven flag bytes the entry's from
+    // +0x20, and placed at the row's position of the list.
+    void row_filled(test_support::GuestWrites& w, std::uint32_t r, std::uint32_t n) const {
+        w.bytes(row(kObj, r) + 0x918, f.read(entry(n) + 0x20, 11));
+        w.f32(row(kObj, r) + 0x924, 60.0f).f32(row(kObj, r) + 0x928, 110.0f + 40.0f * static_cast<float>(r));
+    }
 };
+
+// The screen's widget records: three markers and the emblem, then three
+// in each row.
+std::vector<std::uint32_t> widget_records(std::uint32_t obj) {
+    std::vector<std::uint32_t> out = {obj + 0x40, obj + 0x7C, obj + 0xB8, obj + 0xF4};
+    for (std::uint32_t r = 0; r < 3; ++r)
+        for (std::uint32_t i = 0; i < 3; ++i) out.push_back(obj + kRows + kRowBytes * r + 0x92C + 60 * i);
+    return out;
+}
+// A widget record at rest, as its constructor and its destructor leave it:
+// position, target and moving flag cleared, the colour, the rest words 0;
+// the step and the layer value left.
+void widget_at_rest(test_support::GuestWrites& w, std::uint32_t at) {
+    w.bytes(at, std::vector<std::uint8_t>(24, 0));
+    w.u8(at + 0x24, 0).u32(at + 0x28, 0).u32(at + 0x2C, 0xFF8F268F).u32(at + 0x34, 0).u32(at + 0x38, 0);
+}
+// A row's text given the rows' text format as its constructor leaves it
+// (the stand-in `text_format_defaults_48d570`), its clip rectangle's words
+// cleared as this list's rows clear them: font 9, mode 10, the line limit,
+// no clip (so no wrap), the colour, the scales and the position 1.0, the
+// text flags 1. `pattern_text_format` fills those fields first, so each
+// write shows.
+constexpr std::uint32_t kFormatWords[] = {0x34, 0x38, 0x450, 0x454, 0x45C, 0x460, 0x464, 0x468, 0x46C, 0x474, 0x478,
+                                          0x47C, 0x480};
+void pattern_text_format(TranslatedFixture& f, std::uint32_t text) {
+    for (std::uint32_t o : kFormatWords) f.put32(text + o, 0xA5A5A5A5);
+    for (std::uint32_t o : {0x4Du, 0x470u}) f.put8(text + o, 0xA5);
+}
+void row_text_format(test_support::GuestWrites& w, std::uint32_t text) {
+    w.u32(text + 0x45C, 1024).u32(text + 0x460, 0).u32(text + 0x464, 0).u32(text + 0x468, 0).u32(text + 0x46C, 0);
+    w.u32(text + 0x450, 9).u32(text + 0x474, 0xFF3F474A).u32(text + 0x454, 10).u8(text + 0x470, 0);
+    w.f32(text + 0x478, 1.0f).f32(text + 0x47C, 1.0f).f32(text + 0x34, 1.0f).f32(text + 0x38, 1.0f).u32(text + 0x480, 1);
+}
+// A list window's teardown: the base table on it and on its four texts.
+void window_teardown(test_support::GuestWrites& w, std::uint32_t at) {
+    for (std::uint32_t o : {0x0u, 0x48u, 0x4D4u, 0x960u, 0xDECu}) w.u32(at + o, 0x5C18C8);
+}
 
 // ---- Construction and teardown ------------------------------------------------------
 
 TEST_F(NetListBulk, ConstructionAndTeardown) {
+    // Every widget record and the leave words hold a pattern, so each store shows.
+    for (std::uint32_t a : widget_records(kObj))
+        for (std::uint32_t i = 0; i < 60; ++i) f.put8(a + i, 0xA5);
+    f.put8(kObj + kLeaving, 0xA5);
+    f.put32(kObj + kLeaveCode, 0xA5A5A5A5);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     const auto made = f.run(0x4E4C60, kObj, {});
+    // The table, the kind, the leave byte and code, and every widget record
+    // built at rest; the chain word ends as it began.
+    test_support::GuestWrites built;
+    built.u32(kObj, kVtable33).u32(kObj + 8, 33).u8(kObj + kLeaving, 0).u32(kObj + kLeaveCode, 2);
+    for (std::uint32_t a : widget_records(kObj)) widget_at_rest(built, a);
+    EXPECT_TRUE(diff.wrote(built));
     EXPECT_EQ(made.eax, kObj);
-    EXPECT_EQ(f.u32(kObj), kVtable33);
-    EXPECT_EQ(f.u32(kObj + 8), 33u);
-    EXPECT_EQ(f.u8(kObj + kLeaving), 0u);
-    EXPECT_EQ(f.u32(kObj + kLeaveCode), 2u);
-    EXPECT_EQ(f.u32(kTib), kEndOfChain);
     EXPECT_EQ(only(0x5816BD, 5)[1].args, (std::vector<std::uint32_t>{kObj + kRows, kRowBytes, 3, 0x4E4330, 0x4E43B0}));
     EXPECT_EQ(only(0x4ED950, 0)[0].ecx, kObj + kActionList);
     for (std::uint32_t flags : {0u, 1u}) {
@@ -59,10 +122,24 @@ TEST_F(NetListBulk, ConstructionAndTeardown) {
         f.calls.clear();
         lay_out(kObj);
         f.put32(kObj, kVtable33);
+        // The windows' texts and every widget record hold other words, so
+        // each store of the teardown shows.
+        for (std::uint32_t win : {kListWindow, kMenuWindow})
+            for (std::uint32_t o : {0x48u, 0x4D4u, 0x960u, 0xDECu}) f.put32(kObj + win + o, kTextVtable);
+        for (std::uint32_t a : widget_records(kObj))
+            for (std::uint32_t i = 0; i < 60; ++i) f.put8(a + i, 0xA5);
+        diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4E4D40, kObj, {flags});
+        // The base table on the screen, its two windows and their texts and
+        // the rows' two texts; every widget record left at rest.
+        test_support::GuestWrites taken_down;
+        taken_down.u32(kObj, 0x5C18C8);
+        window_teardown(taken_down, kObj + kListWindow);
+        window_teardown(taken_down, kObj + kMenuWindow);
+        for (std::uint32_t r0 = 0; r0 < 3; ++r0) taken_down.u32(row(kObj, r0), 0x5C18C8).u32(row(kObj, r0) + 0x48C, 0x5C18C8);
+        for (std::uint32_t a : widget_records(kObj)) widget_at_rest(taken_down, a);
+        EXPECT_TRUE(diff.wrote(taken_down));
         EXPECT_EQ(r.removed, 4u);
-        EXPECT_EQ(f.u32(kObj), 0x5C18C8u);
-        EXPECT_EQ(f.u32(kTib), kEndOfChain);
         EXPECT_EQ(only(0x5801A7, 1).size(), flags);
         std::vector<std::uint32_t> down;
         for (const PcRaceCall& c : f.calls)
@@ -81,13 +158,45 @@ TEST_F(NetListBulk, InitAndSuspend) {
         f.put8(kRefreshRequest, 0);
         f.put8(kObj + kRequest, 1);
         f.put32(kObj + kCounter, 77);
+        // Every field the init sets holds a pattern first, so each write
+        // shows; the rows' text format takes its constructor's defaults
+        // (the stand-in otherwise leaves the frame's bytes in it).
+        for (std::uint32_t o : {kLeaving, kMenuClosing, kMenuOpen}) f.put8(kObj + o, 0xA5);
+        for (std::uint32_t o : {kCursor, kCount, kFirst, kSelection}) f.put32(kObj + o, 0xA5A5A5A5);
+        f.put8(kObj + kListWindow + kMoving, 0xA5);
+        f.put32(kLobbyState, 0xA5A5A5A5);
+        f.put32(kOwner + 0x214, 0xA5A5A5A5);
+        for (std::uint32_t r = 0; r < 3; ++r) {
+            pattern_text_format(f, row(kObj, r));
+            pattern_text_format(f, row(kObj, r) + 0x48C);
+            for (std::uint32_t b = 0; b < 12; ++b) f.put8(row(kObj, r) + 0x918 + b, 0xA5);
+            f.put32(row(kObj, r) + 0x924, 0xA5A5A5A5);
+            f.put32(row(kObj, r) + 0x928, 0xA5A5A5A5);
+            f.put8(row(kObj, r) + 0x9E0, 0xA5);
+        }
+        f.drop_stand_in(0x48D570);
+        f.stand_in(0x48D570, 0, text_format_defaults_48d570);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4E4D60, kObj, {}).eax & 0xFF, 1u);
-        EXPECT_EQ(f.u32(kLobbyState), 25u);
-        EXPECT_EQ(f.u8(kRefreshRequest), online);
+        f.drop_stand_in(0x48D570);
+        f.stand_in(0x48D570, 0);
+        // The state words back to 0, the list window sliding in, the lobby
+        // in state 25, the hints up (the owner's word 1), a fresh list asked
+        // for while online; each row's two texts in the rows' format, its
+        // eleven flags and its place cleared, active.
+        test_support::GuestWrites writes;
+        for (std::uint32_t o : {kLeaving, kMenuClosing, kMenuOpen, kRequest}) writes.u8(kObj + o, 0);
+        for (std::uint32_t o : {kCursor, kCount, kFirst, kSelection, kCounter}) writes.u32(kObj + o, 0);
+        writes.u8(kObj + kListWindow + kMoving, 1).u32(kLobbyState, 25).u32(kOwner + 0x214, 1);
+        if (online) writes.u8(kRefreshRequest, 1);
+        for (std::uint32_t r = 0; r < 3; ++r) {
+            row_text_format(writes, row(kObj, r));
+            row_text_format(writes, row(kObj, r) + 0x48C);
+            writes.bytes(row(kObj, r) + 0x918, std::vector<std::uint8_t>(11, 0));
+            writes.f32(row(kObj, r) + 0x924, 0.0f).f32(row(kObj, r) + 0x928, 0.0f).u8(row(kObj, r) + 0x9E0, 1);
+        }
+        EXPECT_TRUE(diff.wrote(writes));
         EXPECT_EQ(only(kQueryEnd, 1), (online ? std::vector<Logged>{{kQueryEnd, 0x988F40, {0}}} : std::vector<Logged>{}));
-        EXPECT_EQ(f.u8(kObj + kRequest), 0u);
-        EXPECT_EQ(f.u32(kObj + kCounter), 0u);
-        EXPECT_EQ(f.u32(kOwner + 0x214), 1u);
         EXPECT_EQ(only(kOpen, 9)[0].args, (std::vector<std::uint32_t>{0x7000000 + 925, kEmptyText, 4, f32(-500), f32(70),
                                                                        f32(380), f32(210), 8, 0}));
         EXPECT_EQ(only(kSlide, 3)[0].args, (std::vector<std::uint32_t>{f32(30), f32(70), f32(0.15f)}));
@@ -96,7 +205,9 @@ TEST_F(NetListBulk, InitAndSuspend) {
     }
     f.calls.clear();
     f.stand_in(kLatch, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0x1130u; });
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4E4700, kObj, {}).eax, 0x1130u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));  // the windows and the latch are their own
     EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kWindowSlots + 16, kWindowSlots + 16, 0x4035F0, kLatch}));
     EXPECT_EQ(f.calls[0].ecx, kObj + kListWindow);
     EXPECT_EQ(f.calls[1].ecx, kObj + kMenuWindow);
@@ -292,10 +403,19 @@ TEST_F(NetListBulk, CursorRules) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << ": " << c.input << " from " << c.cursor << "/" << c.first);
         browsing(c.count, c.cursor, c.first);
+        distinct_rows(c.first, c.first + 3);
         actions = {c.input};
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(control(), 0u);
-        EXPECT_EQ(f.u32(kObj + kCursor), c.cursor_after);
-        EXPECT_EQ(f.u32(kObj + kFirst), c.first_after);
+        // The count taken from the record, the frame counted, the shown
+        // rows filled from the entries shown before the move, then the
+        // cursor and the first shown entry moved.
+        test_support::GuestWrites writes;
+        writes.u32(kObj + kCount, c.count).u32(kObj + kCounter, 1);
+        for (std::uint32_t r = 0; r < 3; ++r) row_filled(writes, r, c.first + r);
+        if (c.cursor_after != c.cursor) writes.u32(kObj + kCursor, c.cursor_after);
+        if (c.first_after != c.first) writes.u32(kObj + kFirst, c.first_after);
+        EXPECT_TRUE(diff.wrote(writes));
     }
     // Down 199 times over 200 entries: the first shown entry stops at 100.
     browsing(200);

@@ -42,7 +42,48 @@ protected:
         f.calls.clear();
     }
     std::uint32_t control() { return f.run(0x4E4150, kObj, {}).eax; }
+    // Entries [from, to) given a status byte and flag bytes of their own,
+    // and the rows' flags and places a pattern, so a row's fill shows whole
+    // and a flag taken from another entry shows.
+    void distinct_rows(std::uint32_t from, std::uint32_t to) {
+        for (std::uint32_t n = from; n < to; ++n) {
+            f.put8(entry(n) + 0x1C, static_cast<std::uint8_t>(0x80 + n));
+            for (std::uint32_t b = 0; b < 11; ++b) f.put8(entry(n) + 0x20 + b, static_cast<std::uint8_t>(0x10 * n + b + 1));
+        }
+        for (std::uint32_t r = 0; r < 3; ++r) {
+            for (std::uint32_t b = 0; b < 12; ++b) f.put8(row(kObj, r) + 0x918 + b, 0xA5);
+            f.put32(row(kObj, r) + 0x924, 0xA5A5A5A5);
+            f.put32(row(kObj, r) + 0x928, 0xA5A5A5A5);
+        }
+    }
+    // Row `r` filled from entry `n`: its status byte the entry's +0x1C, its
+    // eleven flag bytes the entry's from +0x20, and placed at the row's
+    // position of the list.
+    void row_filled(test_support::GuestWrites& w, std::uint32_t r, std::uint32_t n) const {
+        w.u8(row(kObj, r) + 0x918, f.u8(entry(n) + 0x1C)).bytes(row(kObj, r) + 0x919, f.read(entry(n) + 0x20, 11));
+        w.f32(row(kObj, r) + 0x924, 50.0f).f32(row(kObj, r) + 0x928, 100.0f + 40.0f * static_cast<float>(r));
+    }
 };
+
+// The screen's widget records: three markers and the emblem, then three
+// in each row.
+std::vector<std::uint32_t> widget_records(std::uint32_t obj) {
+    std::vector<std::uint32_t> out = {obj + 0x40, obj + 0x7C, obj + 0xB8, obj + 0xF4};
+    for (std::uint32_t r = 0; r < 3; ++r)
+        for (std::uint32_t i = 0; i < 3; ++i) out.push_back(obj + kRows + kRowBytes * r + 0x92C + 60 * i);
+    return out;
+}
+// A widget record at rest, as its constructor and its destructor leave it:
+// position, target and moving flag cleared, the colour, the rest words 0;
+// the step and the layer value left.
+void widget_at_rest(test_support::GuestWrites& w, std::uint32_t at) {
+    w.bytes(at, std::vector<std::uint8_t>(24, 0));
+    w.u8(at + 0x24, 0).u32(at + 0x28, 0).u32(at + 0x2C, 0xFF8F268F).u32(at + 0x34, 0).u32(at + 0x38, 0);
+}
+// A list window's teardown: the base table on it and on its four texts.
+void window_teardown(test_support::GuestWrites& w, std::uint32_t at) {
+    for (std::uint32_t o : {0x0u, 0x48u, 0x4D4u, 0x960u, 0xDECu}) w.u32(at + o, 0x5C18C8);
+}
 
 // ---- Widget record, list items, return-screen word -----------------------------------
 
@@ -52,16 +93,14 @@ TEST_F(PlayerListBulk, WidgetRecordsListItemsAndTheReturnScreenWord) {
     for (std::uint32_t routine : {0x51C000u, 0x51BF10u}) {
         SCOPED_TRACE(testing::Message() << std::hex << routine);
         for (std::uint32_t i = 0; i < 60; i += 4) f.put32(w + i, 0xDEADBEEF);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(routine, w, {});
         EXPECT_EQ(r.eax, routine == 0x51C000 ? w : 0u);
-        for (std::uint32_t i = 0; i < 24; i += 4) EXPECT_EQ(f.u32(w + i), 0u) << i;
-        EXPECT_EQ(f.u32(w + 0x28), 0u);
-        EXPECT_EQ(f.u32(w + 0x2C), 0xFF8F268Fu);
-        EXPECT_EQ(f.u32(w + 0x34), 0u);
-        EXPECT_EQ(f.u8(w + 0x24), 0u);
-        EXPECT_EQ(f.u32(w + 0x38), 0u);
-        EXPECT_EQ(f.u32(w + 0x18), 0xDEADBEEFu);  // the step is not written...
-        EXPECT_EQ(f.u32(w + 0x30), 0xDEADBEEFu);  // ...nor the layer value
+        // The record at rest and nothing else: the step (+0x18), the moving
+        // byte's neighbours and the layer value (+0x30) are not written.
+        test_support::GuestWrites writes;
+        widget_at_rest(writes, w);
+        EXPECT_TRUE(diff.wrote(writes));
     }
     // Motion steps: (moving, step, current, target) -> (current after, moving after).
     f.put32(kOwner + 0xDA0, f32(0.5f));
@@ -98,13 +137,21 @@ TEST_F(PlayerListBulk, WidgetRecordsListItemsAndTheReturnScreenWord) {
             f.put32(w + 24 + 4 * i, f32(s.step[i]));
         }
         f.put8(w + 0x24, s.moving);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x51BFB0, w, {});
-        for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(f.u32(w + 4 * i), f32(s.after[i])) << i;
-        EXPECT_EQ(f.u8(w + 0x24) != 0, s.still);
+        // The position moved (or snapped to the target), and the moving
+        // byte cleared on arrival; nothing else.
+        test_support::GuestWrites writes;
+        for (std::uint32_t i = 0; i < 3; ++i)
+            if (s.after[i] != s.current[i]) writes.f32(w + 4 * i, s.after[i]);
+        if (s.moving && !s.still) writes.u8(w + 0x24, 0);
+        EXPECT_TRUE(diff.wrote(writes));
     }
     // List items by position: an empty list, then three chained items.
     constexpr std::uint32_t list = kTexts + 0x1000, items = kTexts + 0x2000;
+    const auto looked = test_support::GuestDiff::writable(f.memory);
     for (std::uint32_t p : {0u, 1u, 5u}) EXPECT_EQ(f.run(0x4ED0D0, list, {p}).eax, 0u);
+    EXPECT_TRUE(looked.wrote(test_support::GuestWrites()));  // a reader
     f.put32(list + 8, items);
     f.put32(items + 0x174, items + 0x200);
     f.put32(items + 0x200 + 0x174, items + 0x400);
@@ -114,29 +161,35 @@ TEST_F(PlayerListBulk, WidgetRecordsListItemsAndTheReturnScreenWord) {
         EXPECT_EQ(r.eax, expected[p]) << p;
         EXPECT_EQ(r.removed, 4u);
     }
-    // The return-screen word.
+    // The return-screen word, under a pattern so the whole word's store shows.
+    f.put32(0x69AF9C, 0xA5A5A5A5);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4E5B10, 0, {41});
     EXPECT_EQ(r.eax, 41u);
     EXPECT_EQ(r.removed, 0u);
-    EXPECT_EQ(f.u32(0x69AF9C), 41u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(0x69AF9C, 41)));
 }
 
 // ---- Construction and teardown ------------------------------------------------------
 
 TEST_F(PlayerListBulk, ConstructionAndTeardownOfTheScreenAndItsRows) {
     f.put32(kObj, 0);
+    // Every widget record and the leave words hold a pattern, so each store shows.
+    for (std::uint32_t a : widget_records(kObj))
+        for (std::uint32_t i = 0; i < 60; ++i) f.put8(a + i, 0xA5);
+    f.put8(kObj + kLeaving, 0xA5);
+    f.put32(kObj + kLeaveCode, 0xA5A5A5A5);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     const auto made = f.run(0x4E3AC0, kObj, {});
+    // The table, the kind, the leave byte and code, and every widget record
+    // built at rest: three markers, the emblem, three per row. The windows,
+    // texts and list are their constructors' (stood in) to build; the chain
+    // word ends as it began.
+    test_support::GuestWrites built;
+    built.u32(kObj, kVtable32).u32(kObj + 8, 32).u8(kObj + kLeaving, 0).u32(kObj + kLeaveCode, 2);
+    for (std::uint32_t a : widget_records(kObj)) widget_at_rest(built, a);
+    EXPECT_TRUE(diff.wrote(built));
     EXPECT_EQ(made.eax, kObj);
-    EXPECT_EQ(f.u32(kObj), kVtable32);
-    EXPECT_EQ(f.u32(kObj + 8), 32u);
-    EXPECT_EQ(f.u8(kObj + kLeaving), 0u);
-    EXPECT_EQ(f.u32(kObj + kLeaveCode), 2u);
-    EXPECT_EQ(f.u32(kTib), kEndOfChain);
-    // Every widget record built: three markers, the emblem, three per row.
-    std::vector<std::uint32_t> records = {kObj + 0x40, kObj + 0x7C, kObj + 0xB8, kObj + 0xF4};
-    for (std::uint32_t r = 0; r < 3; ++r)
-        for (std::uint32_t i = 0; i < 3; ++i) records.push_back(row(kObj, r) + 0x92C + 60 * i);
-    for (std::uint32_t a : records) EXPECT_EQ(f.u32(a + 0x2C), 0xFF8F268Fu) << std::hex << a;
     std::vector<std::uint32_t> texts;
     for (const Logged& l : only(0x48E590, 0)) texts.push_back(l.ecx);
     EXPECT_EQ(texts, (std::vector<std::uint32_t>{row(kObj, 0), row(kObj, 0) + 0x48C, row(kObj, 1),
@@ -156,18 +209,30 @@ TEST_F(PlayerListBulk, ConstructionAndTeardownOfTheScreenAndItsRows) {
         f.calls.clear();
         lay_out(kObj);
         f.put32(kObj, kVtable32);
+        // The windows' texts and every widget record hold other words, so
+        // each store of the teardown shows.
+        for (std::uint32_t win : {kListWindow, kMenuWindow})
+            for (std::uint32_t o : {0x48u, 0x4D4u, 0x960u, 0xDECu}) f.put32(kObj + win + o, kTextVtable);
+        for (std::uint32_t a : widget_records(kObj))
+            for (std::uint32_t i = 0; i < 60; ++i) f.put8(a + i, 0xA5);
+        diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4E3BA0, kObj, {flags});
+        // The base table on the screen, its two windows and their texts and
+        // the rows' two texts; every widget record left at rest.
+        test_support::GuestWrites taken_down;
+        taken_down.u32(kObj, 0x5C18C8);
+        window_teardown(taken_down, kObj + kListWindow);
+        window_teardown(taken_down, kObj + kMenuWindow);
+        for (std::uint32_t r0 = 0; r0 < 3; ++r0) taken_down.u32(row(kObj, r0), 0x5C18C8).u32(row(kObj, r0) + 0x48C, 0x5C18C8);
+        for (std::uint32_t a : widget_records(kObj)) widget_at_rest(taken_down, a);
+        EXPECT_TRUE(diff.wrote(taken_down));
         EXPECT_EQ(r.eax, kObj);
         EXPECT_EQ(r.removed, 4u);
-        EXPECT_EQ(f.u32(kObj), 0x5C18C8u);
-        EXPECT_EQ(f.u32(kTib), kEndOfChain);
         EXPECT_EQ(only(0x5801A7, 1).size(), flags);
         std::vector<std::uint32_t> down;
         for (const PcRaceCall& c : f.calls)
             if (c.address == 0x4EDAB0 || c.address == 0x58165D) down.push_back(c.address == 0x4EDAB0 ? c.ecx : c.args[0]);
         EXPECT_EQ(down, (std::vector<std::uint32_t>{kObj + kActionList, kObj + kRows, kObj + 0x40}));
-        // The rows' widget records last built first, then their texts (name, label).
-        EXPECT_EQ(f.u32(row(kObj, 2) + 0x9A4 + 0x2C), 0xFF8F268Fu);
     }
 }
 
@@ -204,11 +269,7 @@ TEST_F(PlayerListBulk, EachBuilderLeavesTheExceptionChainWhereItFoundIt) {
         const auto ran = f.run(c.routine, r, {});
         if (!c.down) { EXPECT_EQ(ran.eax, r); }
         GuestWrites w;
-        for (std::uint32_t i = 0; i < 3; ++i) {
-            const std::uint32_t at = r + 0x92C + 60 * i;
-            w.bytes(at, std::vector<std::uint8_t>(24, 0));
-            w.u8(at + 0x24, 0).u32(at + 0x28, 0).u32(at + 0x2C, 0xFF8F268F).u32(at + 0x34, 0).u32(at + 0x38, 0);
-        }
+        for (std::uint32_t i = 0; i < 3; ++i) widget_at_rest(w, r + 0x92C + 60 * i);
         if (c.down) w.u32(r, 0x5C18C8).u32(r + 0x48C, 0x5C18C8);
         EXPECT_TRUE(diff.wrote(w));
     }
@@ -399,12 +460,20 @@ TEST_F(PlayerListBulk, CursorRulesOverTenEntries) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.input << " from " << c.cursor << "/" << c.first);
         browsing(10, c.cursor, c.first);
+        distinct_rows(c.first, c.first + 3);
+        f.put32(kSelectedRow, 0xA5A5A5A5);
         actions = {c.input};
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(control(), 0u);
-        EXPECT_EQ(f.u32(kObj + kCursor), c.cursor_after);
-        EXPECT_EQ(f.u32(kObj + kFirst), c.first_after);
-        // The selected word follows cursor + first of the frame before the input.
-        EXPECT_EQ(f.u32(kSelectedRow), c.cursor + c.first);
+        // The frame's tick counted; the selected word follows cursor +
+        // first of the frame before the input, and so do the rows' fills;
+        // then the cursor and the first shown entry move.
+        test_support::GuestWrites writes;
+        writes.u32(kObj + kTicksWord, 1).u32(kSelectedRow, c.cursor + c.first);
+        for (std::uint32_t r = 0; r < 3; ++r) row_filled(writes, r, c.first + r);
+        if (c.cursor_after != c.cursor) writes.u32(kObj + kCursor, c.cursor_after);
+        if (c.first_after != c.first) writes.u32(kObj + kFirst, c.first_after);
+        EXPECT_TRUE(diff.wrote(writes));
     }
 }
 
@@ -481,14 +550,26 @@ TEST_F(PlayerListBulk, RowsShowTheirEntriesTextsAsTheyStand) {
     browsing(2, 0, 0);
     put_entry(0, "100%", "", 1, {1});
     put_entry(1, "%s%n%x", "", 0, {0, 0, 0, 0, 0, 1});
+    // The rows' flags and places, and the selected word, hold a pattern.
+    distinct_rows(2, 2);
+    f.put32(kSelectedRow, 0xA5A5A5A5);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4E3D80, kObj, {});
+    // The selected entry published; the two shown rows filled from their
+    // entries and placed, the third left.
+    test_support::GuestWrites writes;
+    writes.u32(kSelectedRow, 0);
+    row_filled(writes, 0, 0);
+    row_filled(writes, 1, 1);
+    EXPECT_TRUE(diff.wrote(writes));
     EXPECT_EQ(prints(row(kObj, 0)), (std::vector<std::pair<std::uint32_t, std::string>>{{kPlainFormat, "100%"}}));
     EXPECT_EQ(prints(row(kObj, 1)), (std::vector<std::pair<std::uint32_t, std::string>>{{kPlainFormat, "%s%n%x"}}));
     EXPECT_TRUE(prints(row(kObj, 2)).empty());
+    // The flags as put_entry left them: entry 0's status 1 and first flag,
+    // entry 1's sixth flag.
     EXPECT_EQ(f.u8(row(kObj, 0) + 0x918), 1u);
     EXPECT_EQ(f.u8(row(kObj, 0) + 0x919), 1u);
     EXPECT_EQ(f.u8(row(kObj, 1) + 0x91E), 1u);
-    EXPECT_EQ(f.u32(row(kObj, 1) + 0x928), f32(140));
     // An inactive row is not filled and answers 0.
     f.put8(row(kObj, 0) + 0x9E0, 0);
     f.calls.clear();

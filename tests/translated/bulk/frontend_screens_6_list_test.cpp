@@ -2,6 +2,8 @@
 // suspend, the rows' fill and drawing steps, the control and its action
 // menu; and both network screens made by their factories and driven
 // through their vtables, handing over to each other.
+#include <memory>
+
 #include "net_screens_fixture.h"
 #include "runtime/object_records.h"
 #include "support/guest_ranges.h"
@@ -217,9 +219,11 @@ TEST_F(NetListBulk, RowsFillAndDrawingSteps) {
     // No entries: no row filled, no marker, neither arrow.
     browsing(0);
     f.put32(kObj + kCount, 0);
+    auto diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     f.run(0x4E4F00, kObj, {});
     f.run(0x4E48A0, kObj, {});
     f.run(0x4E4770, kObj, {});
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites()));
     EXPECT_TRUE(f.calls_to(kPrint).empty());
     EXPECT_TRUE(f.calls_to(kWidgetSet).empty());
     EXPECT_EQ(sprites_drawn(), (std::vector<std::uint32_t>{0x2C0252, 0x2C0251}));
@@ -230,7 +234,14 @@ TEST_F(NetListBulk, RowsFillAndDrawingSteps) {
     f.put32(kObj + kCount, 2);
     put_entry(0, "50% off %s", "a%sb%n", 0, {1, 1, 0, 0, 0, 1});
     put_entry(1, "plain", "", 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+    distinct_rows(2, 2);  // the rows' flags and places patterned
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     f.run(0x4E4F00, kObj, {});
+    // Rows 0 and 1 filled from their entries and placed; row 2 left.
+    test_support::GuestWrites filled;
+    row_filled(filled, 0, 0);
+    row_filled(filled, 1, 1);
+    EXPECT_TRUE(diff->wrote(filled));
     using Prints = std::vector<std::pair<std::uint32_t, std::string>>;
     EXPECT_EQ(prints(row(kObj, 0) + 0x48C), (Prints{{kPlainFormat, "a%sb%n"}, {kNameFormat, "a%sb%n"}}));
     EXPECT_EQ(only(kPrint, 4)[1].args[3], entry(0) + 0x2B);  // the name is the format's last argument
@@ -241,8 +252,6 @@ TEST_F(NetListBulk, RowsFillAndDrawingSteps) {
     EXPECT_EQ(f.u8(row(kObj, 0) + 0x918), 1u);
     EXPECT_EQ(f.u8(row(kObj, 0) + 0x91D), 1u);
     EXPECT_EQ(f.u8(row(kObj, 1) + 0x922), 1u);
-    EXPECT_EQ(f.u32(row(kObj, 1) + 0x924), f32(60));
-    EXPECT_EQ(f.u32(row(kObj, 1) + 0x928), f32(150));
 
     // Markers: the selected row shows the selected marker over its flags.
     const struct {
@@ -252,7 +261,9 @@ TEST_F(NetListBulk, RowsFillAndDrawingSteps) {
     for (const auto& m : markers) {
         f.calls.clear();
         f.put32(kObj + kCursor, m.cursor);
+        diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
         f.run(0x4E48A0, kObj, {});
+        EXPECT_TRUE(diff->wrote(test_support::GuestWrites()));  // the markers are the widget service's to set
         std::vector<std::uint32_t> got;
         for (const Logged& l : only(kWidgetSet, 6)) got.push_back(l.args[0]);
         EXPECT_EQ(got, m.sprites) << m.cursor;
@@ -268,7 +279,9 @@ TEST_F(NetListBulk, RowsFillAndDrawingSteps) {
         f.calls.clear();
         f.put8(row(kObj, 2) + 0x918, s.f0);
         f.put8(row(kObj, 2) + 0x919, s.f1);
+        diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
         f.run(0x4E4A70, row(kObj, 2), {});
+        EXPECT_TRUE(diff->wrote(test_support::GuestWrites()));
         EXPECT_EQ(only(kSay, 1), (std::vector<Logged>{{kSay, f.calls_to(kSay)[0].ecx, {0x7000000 + s.text}}}));
         EXPECT_EQ(only(kTextSlots + 12, 0)[0].ecx, row(kObj, 2));
     }
@@ -278,8 +291,16 @@ TEST_F(NetListBulk, RowsFillAndDrawingSteps) {
     EXPECT_TRUE(f.calls.empty());
     EXPECT_EQ(f.run(0x4E4B50, row(kObj, 2), {0}).eax & 0xFF, 0u);
     // The leave step empties the rows: nothing is filled after it.
+    for (std::uint32_t r = 0; r < 3; ++r) f.put8(row(kObj, r) + 0x9E0, 0xA5);
+    f.put8(kObj + kLeaving, 0);
+    for (std::uint32_t b = 1; b < 4; ++b) f.put8(kObj + kLeaving + b, 0xA5);  // so a wider store of the byte shows
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     f.run(0x4E52E0, kObj, {});
-    EXPECT_EQ(f.u8(kObj + kLeaving), 1u);
+    // The rows inactive and the leave byte set; the list window slides out
+    // (the rig's slide marks it moving).
+    test_support::GuestWrites left;
+    for (std::uint32_t r = 0; r < 3; ++r) left.u8(row(kObj, r) + 0x9E0, 0);
+    EXPECT_TRUE(diff->wrote(left.u8(kObj + kLeaving, 1).u8(kObj + kListWindow + kMoving, 1)));
     EXPECT_EQ(only(kSlide, 3).back().args, (std::vector<std::uint32_t>{f32(-500), f32(70), f32(0.15f)}));
     f.calls.clear();
     f.run(0x4E4F00, kObj, {});

@@ -44,6 +44,13 @@ protected:
     void putf(u32 a, float v) { f.put32(a, std::bit_cast<u32>(v)); }
 };
 
+// A teardown's writes: the base table on each object whose destructor runs.
+test_support::GuestWrites base_tables(std::initializer_list<u32> objects) {
+    test_support::GuestWrites w;
+    for (u32 at : objects) w.u32(at, 0x5C18C8);
+    return w;
+}
+
 // ---- LAN rating record ------------------------------------------------------------------
 
 constexpr u32 kThresholds = 0x5CED30, kFirstLimit = 0x5CEDF4, kSecondLimit = 0x5CEDF0, kStartOffset = 0x5CEDF8,
@@ -534,7 +541,9 @@ TEST_F(InterludeBulk, ConstructInitControlToTheEndSuspendAndDelete) {
     readies = {0, 0};
     for (int i = 0; i < 2; ++i) {
         f.calls.clear();
+        diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4DEBE0, kScreen, {}).eax, 0u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
         EXPECT_EQ(ui_calls(), (std::vector<std::pair<u32, u32>>{{kUiTick, 52}, {kReady, 52}}));
     }
     // The hand-over: the second layer committed once and ticked, then the closing step.
@@ -551,10 +560,13 @@ TEST_F(InterludeBulk, ConstructInitControlToTheEndSuspendAndDelete) {
                                                            {kUiConfigure, 52}, {kCommit, 52}}));
     EXPECT_EQ(configures(kScreen + 52).at(0), (std::vector<u32>{0x440003, 14, 0, 9, 1, 0, 0, one, one, back, 0}));
     EXPECT_EQ(only(0x441130, 0), (std::vector<Logged>{{0x441130, kOwner, {}}}));
-    // Closing: 0 while the backward animation plays, then 4 on every call.
+    // Closing: 0 while the backward animation plays, then 4 on every call;
+    // the closing step stores nothing more.
     readies = {0};
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4DEBE0, kScreen, {}).eax, 0u);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(f.run(0x4DEBE0, kScreen, {}).eax, 4u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     // A second layer that holds a handle is not committed again.
     f.put8(kScreen + 372, 0);
     f.put32(kScreen + 220, 5);
@@ -563,18 +575,21 @@ TEST_F(InterludeBulk, ConstructInitControlToTheEndSuspendAndDelete) {
     EXPECT_EQ(ui_calls().at(2), (std::pair<u32, u32>{kUiTick, 212}));
 
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4DEB40, kScreen, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));  // the layers reset themselves
     EXPECT_EQ(ui_calls(), (std::vector<std::pair<u32, u32>>{{kUiReset, 52}, {kUiReset, 212}}));
 
     for (u32 flags : {0u, 1u}) {
         SCOPED_TRACE(flags);
         f.calls.clear();
         f.put32(kScreen, 0x12345678);
+        diff = test_support::GuestDiff::writable(f.memory);
         r = f.run(0x4DEBC0, kScreen, {flags});
         EXPECT_EQ(r.eax, kScreen);
         EXPECT_EQ(r.removed, 4u);
-        EXPECT_EQ(f.u32(kScreen), 0x5C18C8u);  // the base destructor's own vtable last
-        EXPECT_EQ(f.u32(kTib), kEndOfChain);
+        // The base destructor's own table last; the chain word ends as it began.
+        EXPECT_TRUE(diff.wrote(base_tables({kScreen})));
         EXPECT_EQ(handler_seen, 0x591063u);
         EXPECT_EQ(ui_calls(), (std::vector<std::pair<u32, u32>>{{kUiReset, 212}, {kUiReset, 52}}));
         EXPECT_EQ(only(kFree, 1).size(), flags);
@@ -777,13 +792,6 @@ constexpr u32 kOnlineList = kScreen + 0x44, kStatus = kScreen + 0x27144, kHighli
 constexpr u32 kShown = 0x130A4, kRow = 0x144C;
 const std::vector<u32> kPlainRow = {0xFFFFFFFF, 0xFFFFFFFF, 16, kPromptId, 0xFFFFFFFF, 0xFFFFFFFF, 8, 662};
 const std::vector<u32> kPageRow = {4, 661, 16, kPromptId, 0xFFFFFFFF, 0xFFFFFFFF, 8, 662};
-
-// A teardown's writes: the base table on each object whose destructor runs.
-test_support::GuestWrites base_tables(std::initializer_list<u32> objects) {
-    test_support::GuestWrites w;
-    for (u32 at : objects) w.u32(at, 0x5C18C8);
-    return w;
-}
 
 class OnlineBoardBulk : public Screens4Bulk {
 protected:

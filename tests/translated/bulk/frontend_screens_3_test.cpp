@@ -841,12 +841,23 @@ TEST_F(ShowroomBulk, ScriptedPassBuysAnAffordableItem) {
     }
     miles(1000.0f);
     f.put32(kScreen + 0x37C, 0);
+    strip_pattern(f, kScreen + 0x9D8);
+    for (std::uint32_t a = 0x3A0; a < 0x3B0; ++a) f.put8(kScreen + a, 0xA5);
+    for (std::uint32_t a : {0xBE0u, 0xB38u, 0x1FE0u + 1104}) f.put32(kScreen + a, 0xA5A5A5A5);
+    auto diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     EXPECT_EQ(f.run(0x4D4C50, kScreen, {}).eax & 0xFF, 1u);
-    EXPECT_EQ(f.u32(kScreen + 0x37C), 1u);
+    // The main menu set up: no item, the list and the strip of its five
+    // entries, the badge for item 0 (not owned), phase 1.
+    test_support::GuestWrites menu;
+    menu.u32(kScreen + 0xBE0, 207).u32(kScreen + 0x37C, 1).u32(kScreen + 0xB38, 0).u32(kScreen + 0x1FE0 + 1104, 9);
+    list_layout(menu, kScreen + 0x380, 19.0f, -180.0f, -50.0f, 1);
+    strip_set_up(menu, kScreen + 0x9D8, 0x44005E, 4, 20, 10, 1);
+    EXPECT_TRUE(diff->wrote(menu));
     f.put32(kScreen + 0x380, 0);
     actions = {0};
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     EXPECT_EQ(f.run(0x4D3F80, kScreen, {}).eax, 1u);
-    EXPECT_EQ(f.u32(kScreen + 0x37C), 3u);
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites().u32(kScreen + 0x37C, 3)));  // the car list's set-up
     // The native car list set-up: negative item base, phase 4.
     f.put32(kScreen + 0xBE0, 0xFFFFFFFF);
     f.put32(kScreen + 0x37C, 4);
@@ -854,25 +865,41 @@ TEST_F(ShowroomBulk, ScriptedPassBuysAnAffordableItem) {
     own(platform::VehicleMenuUnlocks[7]);
     f.calls.clear();
     actions = {12};
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     f.run(0x4D4E70, kScreen, {});
-    EXPECT_EQ(f.u8(record(5)), 1u);
-    EXPECT_EQ(f.u8(record(5) + 16), 1u);
-    EXPECT_EQ(f.u8(record(6) + 16), 1u);  // 1000 miles reach the price 300 too
+    // Record 5 unlocked; the reach refresh puts every record in reach (1000
+    // miles pay each price of 300, records 0 and 1 are unlocked).
+    test_support::GuestWrites available;
+    available.u8(record(5), 1);
+    for (std::uint32_t i = 0; i < 30; ++i) available.u8(record(i) + 16, 1);
+    EXPECT_TRUE(diff->wrote(available));
     EXPECT_EQ(only(0x48C290, 3).size(), 1u);
     // Confirm on record 9 (item 11): the dialog opens with the item affordable.
     f.put32(kScreen + 0x380, 9);
     actions = {0};
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     f.run(0x4D4E70, kScreen, {});
-    EXPECT_EQ(f.u32(kScreen + 0x37C), 22u);
-    EXPECT_EQ(f.u8(kScreen + 0x28F8), 1u);
+    // The purchase of item 11 back to the car list: the dialog open on the
+    // buy choice, the item affordable.
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites()
+                                .u32(kScreen + 0xBE4, 11)
+                                .u32(kScreen + 0xBE8, 4)
+                                .u32(kScreen + 0x37C, 22)
+                                .u32(kScreen + 0x1F3C, 3)
+                                .u8(kScreen + 0x28F8, 1)));
     f.put8(kChanges, 0);
     actions = {0};
+    const std::uint8_t bits_before = f.u8(kBits + 1);
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     f.run(0x4D4840, kScreen, {});
-    EXPECT_EQ(f.u32(kScreen + 0x37C), 23u);
-    EXPECT_EQ(f.u8(kScreen + 0xBDC), 1u);
-    EXPECT_EQ(f.u8(kChanges), 2u);
-    EXPECT_EQ(f.u8(kBits + 1) & (1u << 3), 1u << 3);
-    EXPECT_EQ(rf(kMiles), 700.0f);
+    // Bought: the price off the miles, item 11's bit, the change flag's bit
+    // 1, the refresh, phase 23.
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites()
+                                .u32(kScreen + 0x37C, 23)
+                                .u8(kScreen + 0xBDC, 1)
+                                .u8(kChanges, 2)
+                                .u8(kBits + 1, static_cast<std::uint8_t>(bits_before | (1u << 3)))
+                                .f32(kMiles, 700.0f)));
 }
 
 // ---- Requests screen --------------------------------------------------------------------

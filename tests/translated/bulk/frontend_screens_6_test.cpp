@@ -3,6 +3,7 @@
 // init, display and drawing, the control over the entry list and the action
 // menu, as the game's routines over synthetic guest objects.
 #include <cmath>
+#include <memory>
 
 #include "net_screens_fixture.h"
 #include "support/guest_ranges.h"
@@ -384,10 +385,13 @@ TEST_F(PlayerListBulk, InitDisplayAndDrawingCases) {
         SCOPED_TRACE(c.name);
         browsing(c.count, c.cursor, c.first);
         f.put8(row(kObj, 1) + 0x91F, 1);  // entry byte +0x26 of row 1
+        auto drew = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
         f.run(0x4E34E0, kObj, {});
         EXPECT_EQ(sprites_drawn(), c.images);
         f.calls.clear();
         f.run(0x4E4060, kObj, {});
+        // Drawing stores nothing: the markers and images are the services'.
+        EXPECT_TRUE(drew->wrote(test_support::GuestWrites()));
         std::vector<std::uint32_t> markers;
         for (std::uint32_t m = 0; m < 3; ++m)
             for (std::uint32_t s : widget_sprites(kObj + 0x40 + 60 * m)) markers.push_back(s);
@@ -408,7 +412,9 @@ TEST_F(PlayerListBulk, InitDisplayAndDrawingCases) {
         f.put32(r0 + 0x928, f32(100));
         f.put8(r0 + 0x918, c.status);
         f.put8(r0 + 0x919, c.choice);
+        const auto drew = test_support::GuestDiff::writable(f.memory);
         f.run(0x4E3930, r0, {});
+        EXPECT_TRUE(drew.wrote(test_support::GuestWrites()));
         std::vector<std::uint32_t> said;
         for (const Logged& l : only(kSay, 1)) said.push_back(l.args[0]);
         EXPECT_EQ(said, c.said);
@@ -424,7 +430,9 @@ TEST_F(PlayerListBulk, InitDisplayAndDrawingCases) {
     for (std::uint8_t waiting : {1, 0}) {
         f.calls.clear();
         f.put8(0x830D70, waiting);
+        const auto drew = test_support::GuestDiff::writable(f.memory);
         f.run(0x4E36F0, kObj, {});
+        EXPECT_TRUE(drew.wrote(test_support::GuestWrites()));
         ASSERT_EQ(only(0x48CA40, 1).size(), 1u);
         EXPECT_EQ(only(0x48CA40, 1)[0].args[0], waiting ? 0x7000000u + 623 : kEmptyText);
         EXPECT_EQ(only(0x4ED3E0, 0).size(), waiting ? 0u : 1u);

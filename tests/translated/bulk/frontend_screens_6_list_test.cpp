@@ -449,29 +449,68 @@ TEST_F(NetListBulk, CursorRules) {
 }
 
 TEST_F(NetListBulk, ControlCases) {
-    // Confirm with no entries: no network call, no menu.
+    // Confirm with no entries: no network call, no menu; the frame only counted.
     browsing(0);
     actions = {0};
     sessions(1);
     f.put32(kListedInfos, 0xDEAD);
+    f.put8(kObj + kRequest + 1, 0xA5);  // so a wider store of the request byte shows
+    auto diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     control();
-    EXPECT_EQ(f.u8(kObj + kRequest), 0u);
-    EXPECT_EQ(f.u32(kListedInfos), 0xDEADu);
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites().u32(kObj + kCounter, 1)));
     sessions(0);
+    // A leaving frame over three entries: the count taken, the rows filled
+    // and placed, then emptied; the list window slides out (the rig's slide
+    // marks it moving), the leave byte and code set, the frame counted; a
+    // sideways leave names kind 32 next.
+    const auto leaving = [&](std::uint32_t code, bool sideways) {
+        test_support::GuestWrites w;
+        w.u32(kObj + kCount, 3).u32(kObj + kCounter, 1);
+        for (std::uint32_t r = 0; r < 3; ++r) {
+            row_filled(w, r, r);
+            w.u8(row(kObj, r) + 0x9E0, 0);
+        }
+        w.u8(kObj + kListWindow + kMoving, 1).u8(kObj + kLeaving, 1).u32(kObj + kLeaveCode, code);
+        if (sideways) w.u32(kObj + 4, 32);
+        return w;
+    };
+    // The frames after: one of the slide, the window coming to rest, then
+    // nothing more stored.
+    const auto rest_then_nothing = [&](int frames, std::vector<std::uint32_t>& results) {
+        diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
+        results.push_back(control());
+        EXPECT_TRUE(diff->wrote(test_support::GuestWrites()));
+        diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
+        results.push_back(control());
+        EXPECT_TRUE(diff->wrote(test_support::GuestWrites().u8(kObj + kListWindow + kMoving, 0)));
+        diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
+        for (int i = 0; i < frames; ++i) results.push_back(control());
+        EXPECT_TRUE(diff->wrote(test_support::GuestWrites()));
+    };
     // Cancel: 0 until the window rests, then 2 on every call.
     browsing(3);
+    distinct_rows(0, 3);
+    f.put32(kObj + kLeaveCode, 0xA5A5A5A5);
     actions = {1};
     std::vector<std::uint32_t> results;
-    for (int i = 0; i < 4; ++i) results.push_back(control());
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
+    results.push_back(control());
+    EXPECT_TRUE(diff->wrote(leaving(2, false)));
+    rest_then_nothing(1, results);
     EXPECT_EQ(results, (std::vector<std::uint32_t>{0, 0, 2, 2}));
     // Sideways: kind 32 and 4.
     for (std::uint32_t input : {3u, 5u}) {
         browsing(3);
+        distinct_rows(0, 3);
+        f.put32(kObj + kLeaveCode, 0xA5A5A5A5);
+        f.put32(kObj + 4, 0xA5A5A5A5);
         actions = {input};
         results.clear();
-        for (int i = 0; i < 3; ++i) results.push_back(control());
+        diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
+        results.push_back(control());
+        EXPECT_TRUE(diff->wrote(leaving(4, true)));
+        rest_then_nothing(0, results);
         EXPECT_EQ(results, (std::vector<std::uint32_t>{0, 0, 4}));
-        EXPECT_EQ(f.u32(kObj + 4), 32u);
     }
     // Buttons 6 and 8: the message with text 885.
     browsing(3);

@@ -486,11 +486,15 @@ TEST_F(PlayerListBulk, CursorRulesOverTenEntries) {
 }
 
 TEST_F(PlayerListBulk, ControlCases) {
-    // Confirm with no entries does nothing; with one it opens the menu whatever the cursor.
+    // Confirm with no entries does nothing but count the frame's tick; with
+    // one it opens the menu whatever the cursor.
     browsing(0);
     actions = {0};
+    f.put32(kSelectedRow, 0);
+    for (std::uint32_t b = 1; b < 4; ++b) f.put8(kObj + kMenuOpen + b, 0xA5);  // so a wider store of the open byte shows
+    auto diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     control();
-    EXPECT_EQ(f.u8(kObj + kMenuOpen), 0u);
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites().u32(kObj + kTicksWord, 1)));
     EXPECT_TRUE(f.calls_to(0x48CA90).empty());
     browsing(1, 5);
     actions = {0};
@@ -527,30 +531,64 @@ TEST_F(PlayerListBulk, ControlCases) {
     ticks = 1;
 
     // Left and right: the leave code 4 and kind 33 only once the window has slid out; cancel 2.
+    // The leaving frame: the selected word, the rows filled and placed,
+    // then emptied; the list window slides out (the rig's slide marks it
+    // moving), the leave byte and code set, the tick counted; a sideways
+    // leave names kind 33 next. Then a frame of the slide, the window at
+    // rest, and nothing more stored.
     for (std::uint32_t input : {3u, 5u, 1u}) {
         SCOPED_TRACE(input);
         browsing(3);
+        distinct_rows(0, 3);
+        f.put32(kSelectedRow, 0xA5A5A5A5);
+        f.put32(kObj + kLeaveCode, 0xA5A5A5A5);
+        f.put32(kObj + 4, 0xA5A5A5A5);
         actions = {input};
-        std::vector<std::uint32_t> results;
-        for (int i = 0; i < 4; ++i) results.push_back(control());
         const std::uint32_t code = input == 1 ? 2 : 4;
-        EXPECT_EQ(results, (std::vector<std::uint32_t>{0, 0, code, code}));
-        if (input != 1) {
-            EXPECT_EQ(f.u32(kObj + 4), 33u);
+        std::vector<std::uint32_t> results;
+        diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
+        results.push_back(control());
+        test_support::GuestWrites leaving;
+        leaving.u32(kSelectedRow, 0).u32(kObj + kTicksWord, 1);
+        for (std::uint32_t r = 0; r < 3; ++r) {
+            row_filled(leaving, r, r);
+            leaving.u8(row(kObj, r) + 0x9E0, 0);
         }
-        for (std::uint32_t r = 0; r < 3; ++r) EXPECT_EQ(f.u8(row(kObj, r) + 0x9E0), 0u);
+        leaving.u8(kObj + kListWindow + kMoving, 1).u8(kObj + kLeaving, 1).u32(kObj + kLeaveCode, code);
+        if (input != 1) leaving.u32(kObj + 4, 33);
+        EXPECT_TRUE(diff->wrote(leaving));
+        diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
+        results.push_back(control());
+        EXPECT_TRUE(diff->wrote(test_support::GuestWrites()));
+        diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
+        results.push_back(control());
+        EXPECT_TRUE(diff->wrote(test_support::GuestWrites().u8(kObj + kListWindow + kMoving, 0)));
+        diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
+        results.push_back(control());
+        EXPECT_TRUE(diff->wrote(test_support::GuestWrites()));
+        EXPECT_EQ(results, (std::vector<std::uint32_t>{0, 0, code, code}));
         EXPECT_EQ(only(kLatch, 0).size(), 1u);
     }
 
-    // Buttons 6 and 8: the network message with text 885.
+    // Buttons 6 and 8: the network message with text 885 (kind 3, its id
+    // -1 as the text stands in the buffer, layer 10; the text's copy is the
+    // bounded copy's, stood in); the rows filled and placed and the tick
+    // counted as on every frame.
     for (std::uint32_t input : {6u, 8u, 7u}) {
+        SCOPED_TRACE(input);
         browsing(3);
+        distinct_rows(0, 3);
+        f.put32(kSelectedRow, 0xA5A5A5A5);
+        for (std::uint32_t a : {0x65D008u, 0x65E00Cu, 0x65E010u}) f.put32(a, 0xA5A5A5A5);
         actions = {input};
+        diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
         control();
+        test_support::GuestWrites writes;
+        writes.u32(kSelectedRow, 0).u32(kObj + kTicksWord, 1);
+        for (std::uint32_t r = 0; r < 3; ++r) row_filled(writes, r, r);
+        if (input != 7) writes.u32(0x65D008, 0xFFFFFFFF).u32(0x65E00C, 3).u32(0x65E010, 10);
+        EXPECT_TRUE(diff->wrote(writes));
         EXPECT_EQ(only(kMessageScreen, 1).size(), input == 7 ? 0u : 1u);
-        if (input != 7) {
-            EXPECT_EQ(f.u32(0x65E00C), 3u);
-        }
     }
 }
 

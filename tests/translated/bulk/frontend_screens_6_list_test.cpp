@@ -512,11 +512,20 @@ TEST_F(NetListBulk, ControlCases) {
         rest_then_nothing(0, results);
         EXPECT_EQ(results, (std::vector<std::uint32_t>{0, 0, 4}));
     }
-    // Buttons 6 and 8: the message with text 885.
+    // Buttons 6 and 8: the message with text 885 (kind 3, its id -1 as the
+    // text stands in the buffer, layer 10; the text's copy is the bounded
+    // copy's, stood in); the count, the rows and the frame as on every frame.
     browsing(3);
+    distinct_rows(0, 3);
+    for (std::uint32_t a : {0x65D008u, 0x65E00Cu, 0x65E010u}) f.put32(a, 0xA5A5A5A5);
     actions = {6};
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     control();
-    EXPECT_EQ(f.u32(0x65E00C), 3u);
+    test_support::GuestWrites message;
+    message.u32(kObj + kCount, 3).u32(kObj + kCounter, 1);
+    for (std::uint32_t r = 0; r < 3; ++r) row_filled(message, r, r);
+    message.u32(0x65D008, 0xFFFFFFFF).u32(0x65E00C, 3).u32(0x65E010, 10);
+    EXPECT_TRUE(diff->wrote(message));
     EXPECT_EQ(only(kMessageScreen, 1).size(), 1u);
     // The count follows the record while the query connection is free, and
     // a pending refresh request is served then.

@@ -681,26 +681,56 @@ TEST_F(NetListBulk, ActionMenuCases) {
         f.put32(0x84B340, 9);
         f.put32(0x65E00C, 0);
         f.put32(kObj + kActionList, c.selection);
+        // The message words, the query request's fields and its event, and
+        // the lobby state hold other values, so each store shows.
+        for (std::uint32_t a : {0x65D008u, 0x65E010u, 0x98A5F8u, 0x98A5FCu, 0x98A61Cu, 0x988F48u}) f.put32(a, 0xA5A5A5A5);
+        f.put8(0x98A60D, 0xA5);
+        f.put32(kLobbyState, 0);
+        const std::uint32_t selection_before = f.u32(kObj + kSelection);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(menu_frame({0}), 0u);
-        EXPECT_EQ(f.u32(kObj + kSelection), c.selection);
-        EXPECT_EQ(f.u32(kObj + kMenuResult), c.result);
-        EXPECT_EQ(f.u32(kObj + 4), c.next);
-        EXPECT_EQ(f.u32(0x84B340), c.mode);
-        EXPECT_EQ(f.u32(0x65E00C), c.message);
-        EXPECT_EQ(f.u8(kObj + kMenuClosing), c.closing ? 1u : 0u);
-        EXPECT_EQ(f.u8(kObj + kMenuOpen), c.open_after ? 1u : 0u);
+        // The selection taken; a hand-over's result 4 and next kind 40, or
+        // a close's result 2; the keyboard mode; a message of its kind (id
+        // -1 as the text stands in the buffer, layer 10); the closing byte;
+        // the menu shut where the choice leaves it. Item 4 asks the query
+        // object about the selected player (request kind 5 with the words
+        // +16 and +20 of the record 0x830D48 points at, its event posted)
+        // and puts the lobby in state 25.
+        test_support::GuestWrites writes;
+        if (c.selection != selection_before) writes.u32(kObj + kSelection, c.selection);
+        if (c.result != 0) writes.u32(kObj + kMenuResult, c.result);
+        if (c.next != 0) writes.u32(kObj + 4, c.next);
+        if (c.mode != 9) writes.u32(0x84B340, c.mode);
+        if (c.message != 0) writes.u32(0x65D008, 0xFFFFFFFF).u32(0x65E00C, c.message).u32(0x65E010, 10);
+        if (c.closing) writes.u8(kObj + kMenuClosing, 1);
+        if (!c.open_after) writes.u8(kObj + kMenuOpen, 0);
+        if (c.selection == 4) {
+            const std::uint32_t record = f.u32(kBox);
+            writes.u32(0x98A5F8, f.u32(record + 16)).u32(0x98A5FC, f.u32(record + 20)).u32(0x98A610, 5);
+            writes.u8(0x98A60D, 0).u32(0x98A61C, 0);
+            writes.u32(0x988F44, 1).u32(0x988F48, 0).u32(0x988F4C, 0xFFFFFFFF);
+            writes.u32(kLobbyState, 25);
+        }
+        EXPECT_TRUE(diff.wrote(writes));
         if (c.message != 0) {
             // The formatted message: the game text with the query text, bounded at 255.
             ASSERT_EQ(bounded.size(), 1u);
             EXPECT_EQ(bounded[0], (std::vector<std::uint32_t>{255, 0x7000000u + c.text, kTexts + 0x8000}));
             bounded.clear();
         }
-        if (c.selection == 4) {
-            EXPECT_EQ(f.u32(kLobbyState), 25u);
-        }
         // While it closes the menu answers its result: 4 hands over, 2 closes.
         if (c.closing) {
+            // A hand-over stores nothing more; a close shuts the menu, or
+            // with the menu already shut the list's frame is counted.
+            const std::uint32_t counter = f.u32(kObj + kCounter);
+            const auto closing = test_support::GuestDiff::writable(f.memory);
             const std::uint32_t next = menu_frame({});
+            test_support::GuestWrites closed;
+            if (c.result == 2) {
+                if (c.open_after) closed.u8(kObj + kMenuOpen, 0);
+                else closed.u32(kObj + kCounter, counter + 1);
+            }
+            EXPECT_TRUE(closing.wrote(closed));
             EXPECT_EQ(next, c.result == 4 ? 4u : 0u);
             if (c.result == 2) {
                 EXPECT_EQ(f.u8(kObj + kMenuOpen), 0u);

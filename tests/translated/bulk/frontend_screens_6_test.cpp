@@ -675,17 +675,34 @@ TEST_F(PlayerListBulk, ActionMenuCases) {
         f.put8(0x830D7E, c.answered);
         f.put32(kReceivedCount, c.state);
         f.put32(0x98A610, 0);
+        // The message words, the query request's fields and its event hold
+        // other values, so each store shows.
+        for (std::uint32_t a : {0x65D008u, 0x65E00Cu, 0x65E010u, 0x98A5F8u, 0x98A5FCu, 0x98A61Cu, 0x988F48u, 0x988F4Cu})
+            f.put32(a, 0xA5A5A5A5);
+        f.put32(0x988F44, 0);  // the query's event idle
+        f.put8(0x98A60D, 0xA5);
+        f.put32(kObj + kMenuResult, 0xA5A5A5A5);
+        rest(kObj);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(menu_frame({0}), 0u);
-        EXPECT_EQ(f.u8(kObj + kMenuClosing), c.closes ? 1u : 0u);
-        EXPECT_EQ(f.u32(kObj + kMenuResult), 0u);
-        EXPECT_EQ(only(kMessageScreen, 1).size(), c.message ? 1u : 0u);
-        if (c.message) {
-            EXPECT_EQ(f.u32(0x65E00C), 29u);
-        }
-        // The answer posts a request of kind 2 (answer 4) or 1 (answer 1).
+        // A busy record (state 120) shows message kind 29 (id -1 as the text
+        // stands in the buffer, layer 10) and keeps the menu; otherwise the
+        // answer posts a query request, kind 2 (answer 4) with the words +16
+        // and +20 of the received record or kind 1 (answer 1) with the words
+        // +24 and +28 of the listed one, its event posted, and the menu
+        // closes, its window sliding out (the rig's slide marks it moving).
+        test_support::GuestWrites writes;
+        writes.u32(kObj + kMenuResult, 0);  // item 0 answers no result of its own
+        if (c.message) writes.u32(0x65D008, 0xFFFFFFFF).u32(0x65E00C, 29).u32(0x65E010, 10);
         if (c.closes) {
-            EXPECT_EQ(f.u32(0x98A610), c.answered ? 2u : 1u);
+            const std::uint32_t record = c.answered ? f.u32(kBox) : f.u32(kBox + 8), at = c.answered ? 16 : 24;
+            writes.u32(0x98A5F8, f.u32(record + at)).u32(0x98A5FC, f.u32(record + at + 4));
+            writes.u32(0x98A610, c.answered ? 2 : 1).u8(0x98A60D, 0).u32(0x98A61C, 0);
+            writes.u32(0x988F44, 1).u32(0x988F48, 0).u32(0x988F4C, 0xFFFFFFFF);
+            writes.u8(kObj + kMenuClosing, 1).u8(kObj + kMenuWindow + kMoving, 1);
         }
+        EXPECT_TRUE(diff.wrote(writes));
+        EXPECT_EQ(only(kMessageScreen, 1).size(), c.message ? 1u : 0u);
     }
     f.put32(kReceivedCount, 0);
 
@@ -696,12 +713,22 @@ TEST_F(PlayerListBulk, ActionMenuCases) {
         f.put8(kObj + kMenuOpen, 1);
         f.put8(kObj + kMenuClosing, 0);
         f.put32(kObj + kActionList, item);
+        f.put32(kObj + kMenuResult, 0xA5A5A5A5);
+        rest(kObj);
+        auto diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
         EXPECT_EQ(menu_frame({0}), 0u);
-        EXPECT_EQ(f.u32(kObj + 4), item == 3 ? 0u : 83u);
-        EXPECT_EQ(f.u32(kObj + kMenuResult), 2u);
-        // Once out: the control starts closing once more and answers 0.
+        // Items 1 and 2 name kind 83 next; each closes with the result 2,
+        // the menu window sliding out (the rig's slide marks it moving).
+        test_support::GuestWrites chosen;
+        if (item != 3) chosen.u32(kObj + 4, 83);
+        chosen.u32(kObj + kMenuResult, 2).u8(kObj + kMenuClosing, 1).u8(kObj + kMenuWindow + kMoving, 1);
+        EXPECT_TRUE(diff->wrote(chosen));
+        // Once out: the control starts closing once more and answers 0; the
+        // menu shut, its window sliding again.
+        rest(kObj);
+        diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
         EXPECT_EQ(menu_frame({}), 0u);
-        EXPECT_EQ(f.u8(kObj + kMenuOpen), 0u);
+        EXPECT_TRUE(diff->wrote(test_support::GuestWrites().u8(kObj + kMenuOpen, 0).u8(kObj + kMenuWindow + kMoving, 1)));
         EXPECT_EQ(only(0x4EDA60, 0).size(), 1u);
     }
 

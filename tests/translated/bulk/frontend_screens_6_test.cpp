@@ -629,16 +629,27 @@ TEST_F(PlayerListBulk, RowsShowTheirEntriesTextsAsTheyStand) {
 TEST_F(PlayerListBulk, ActionMenuCases) {
     // The built list shows item 0 alone; the height is the larger of the least and one item.
     browsing(2);
+    // The menu window's height word and the two bytes past it hold a
+    // pattern, so a store of the height narrower or wider than 16 bits shows.
+    f.put32(kObj + kMenuWindow + 0x38, 0xA5A5A5A5);
+    auto diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     f.run(0x4E3DE0, kObj, {});
+    // The menu open, its window sliding in (the rig's slide marks it
+    // moving) at the height of one item over the least: 30 + 80.
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites()
+                                .u8(kObj + kMenuOpen, 1)
+                                .u8(kObj + kMenuWindow + kMoving, 1)
+                                .u16(kObj + kMenuWindow + 0x38, 30 + 80)));
     std::vector<std::uint32_t> added;
     for (const Logged& l : only(0x4ED9B0, 2)) added.push_back(l.args[0]);
     EXPECT_EQ(added, (std::vector<std::uint32_t>{6, 10, 8}));
     EXPECT_EQ(only(0x4ECFB0, 5)[0].args, (std::vector<std::uint32_t>{0x6991D8, f32(203), 1, 0, 0}));
     EXPECT_EQ(item_shown, (std::map<std::uint32_t, std::uint32_t>{{1, 0}, {2, 0}}));
-    EXPECT_EQ(f.u16(kObj + kMenuWindow + 0x38), 30u + 80u);
     list_items = 2;
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     f.run(0x4E3610, kObj, {});
-    EXPECT_EQ(f.u16(kObj + kMenuWindow + 0x38), 35u + 80u);  // 2 x 17.6 = 35.2, truncated
+    // Only the height: 2 x 17.6 = 35.2, truncated, plus 80.
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites().u16(kObj + kMenuWindow + 0x38, 35 + 80)));
     list_items = 1;
 
     // Menu frames over the action list's records: item 1 follows byte 0x830D76.
@@ -748,9 +759,14 @@ TEST_F(PlayerListBulk, ActionMenuCases) {
     f.put8(kObj + kMenuOpen, 1);
     f.put8(kObj + kMenuClosing, 1);
     f.put8(kObj + kHandOver, 1);
+    f.put32(0x69AF9C, 0xA5A5A5A5);
+    f.put32(kObj + 4, 0xA5A5A5A5);
+    rest(kObj);
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     EXPECT_EQ(menu_frame({}), 4u);
-    EXPECT_EQ(f.u32(kObj + 4), 42u);
-    EXPECT_EQ(f.u32(0x69AF9C), 32u);
+    // The next kind 42, the return word 32, the menu shut.
+    EXPECT_TRUE(diff->wrote(
+        test_support::GuestWrites().u32(kObj + 4, 42).u32(0x69AF9C, 32).u8(kObj + kMenuOpen, 0)));
 }
 
 }  // namespace VLR_UNITY_ID

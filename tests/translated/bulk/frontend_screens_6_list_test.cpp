@@ -612,7 +612,16 @@ TEST_F(NetListBulk, ActionMenuCases) {
         browsing(3);
         item_shown.clear();
         lobby(o.game, o.open, o.hosting, o.id_low, o.offered, o.id_high);
+        // The menu window's height word and the two bytes past it, and the
+        // open byte's neighbours, hold a pattern, so each store shows whole.
+        f.put32(kObj + kMenuWindow + 0x38, 0xA5A5A5A5);
+        for (std::uint32_t b = 1; b < 4; ++b) f.put8(kObj + kMenuOpen + b, 0xA5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4E44F0, kObj, {});
+        // The menu open at the height of one item over the least: 30 + 80;
+        // the items are the list's to add and show.
+        EXPECT_TRUE(diff.wrote(
+            test_support::GuestWrites().u8(kObj + kMenuOpen, 1).u16(kObj + kMenuWindow + 0x38, 30 + 80)));
         std::vector<std::uint32_t> added;
         for (const Logged& l : only(0x4ED9B0, 2)) added.push_back(l.args[0]);
         EXPECT_EQ(added, (std::vector<std::uint32_t>{8, 9, 16, 10, 11, 14, 15}));
@@ -746,11 +755,17 @@ TEST_F(NetListBulk, ActionMenuCases) {
         return 0u;
     });
     f.put32(kObj + kActionList, 4);
+    f.put32(kObj + kMenuResult, 0xA5A5A5A5);
+    rest(kObj);
+    auto diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     menu_frame({4});
-    EXPECT_EQ(f.u32(kObj + kSelection), 5u);
+    // The list's selection stepped (the rig's step) and taken.
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites().u32(kObj + kActionList, 5).u32(kObj + kSelection, 5)));
+    rest(kObj);
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     menu_frame({1});
-    EXPECT_EQ(f.u32(kObj + kMenuResult), 2u);
-    EXPECT_EQ(f.u8(kObj + kMenuClosing), 1u);
+    // Cancel closes with the result 2.
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites().u32(kObj + kMenuResult, 2).u8(kObj + kMenuClosing, 1)));
 }
 
 // ---- Both screens from their factories -------------------------------------------------

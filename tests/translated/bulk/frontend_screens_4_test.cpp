@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <string>
 #include <tuple>
 
@@ -1082,17 +1083,24 @@ TEST_F(OnlineBoardBulk, ControlCursorHighlightAndPageTurns) {
 
 TEST_F(OnlineBoardBulk, ControlPollsWaitsChangesKindAndLeaves) {
     f.put8(kScreen + 0x34, 0);
-    // The hint panel is made once while the cursor is outside the list.
+    // The hint panel is made once while the cursor is outside the list; the
+    // panel and the hints are their services' to show, nothing is stored.
+    auto diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     EXPECT_EQ(control(12), 0u);
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites()));
     EXPECT_EQ(configures(kScreen + 0x270A0).size(), 1u);
     EXPECT_EQ(hint_rows(), (std::vector<std::vector<u32>>{kPlainRow}));
     EXPECT_EQ(only(0x442F20, 2).at(0).args, (std::vector<u32>{0, 0}));
     f.put32(kScreen + 0x270A8, 5);
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     EXPECT_EQ(control(12), 0u);
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites()));
     EXPECT_TRUE(configures(kScreen + 0x270A0).empty());
     EXPECT_TRUE(hint_rows().empty());
     f.put8(kScreen + 0x34, 1);
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     EXPECT_EQ(control(12), 0u);
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites()));
     EXPECT_EQ(only(kUiReset, 0).at(0).ecx, kScreen + 0x270A0);
     EXPECT_EQ(hint_rows(), (std::vector<std::vector<u32>>{kPageRow}));
 
@@ -1109,10 +1117,23 @@ TEST_F(OnlineBoardBulk, ControlPollsWaitsChangesKindAndLeaves) {
         }
         return 0u;
     });
-    for (double t : {100.2, 100.6, 100.8, 101.2, 101.8, 102.4}) {
-        now = t;
+    // A period passed: the time taken (in single precision) and the dots
+    // stepped, 0 after 3; else nothing stored.
+    const struct {
+        double t;
+        bool step;
+        u32 dots;
+    } periods[] = {{100.2, false, 0}, {100.6, true, 1}, {100.8, false, 1},
+                   {101.2, true, 2},  {101.8, true, 3},  {102.4, true, 0}};
+    for (const auto& p : periods) {
+        SCOPED_TRACE(p.t);
+        now = p.t;
         dots = "-";
+        diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
         control(12);
+        test_support::GuestWrites stepped;
+        if (p.step) stepped.f32(kScreen + 0x275D0, static_cast<float>(p.t)).u32(kScreen + 0x275D4, p.dots);
+        EXPECT_TRUE(diff->wrote(stepped));
         shown.push_back(dots);
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"-", ".", "-", "..", "...", ""}));
@@ -1124,8 +1145,11 @@ TEST_F(OnlineBoardBulk, ControlPollsWaitsChangesKindAndLeaves) {
     for (u32 e : {0xFFFFFFFFu, 3u}) {
         for (u32 i = 0; i < 5; ++i) f.put32(kRecordManager + 64 * i + 0x14, i == 2 ? e : 0xFFFFFFFF);
         f.put8(kScreen + 0x27140, 1);
+        for (u32 b = 1; b < 4; ++b) f.put8(kScreen + 0x27140 + b, 0xA5);  // so a wider clear of the byte shows
+        diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
         control(12);
-        EXPECT_EQ(f.u8(kScreen + 0x27140), 0u);
+        // Only the pending byte: the rows are the list's to take.
+        EXPECT_TRUE(diff->wrote(test_support::GuestWrites().u8(kScreen + 0x27140, 0)));
         EXPECT_EQ(only(0x51E140, 1).size(), 5u);
         EXPECT_EQ(prints().back(), e == 0xFFFFFFFF ? 0x7000000u + 1067 : 0x6255D5u);
     }
@@ -1136,25 +1160,42 @@ TEST_F(OnlineBoardBulk, ControlPollsWaitsChangesKindAndLeaves) {
         f.put8(kScreen + 0x34, 7);
         f.put32(kScreen + 0x38, 20);
         f.put8(kOnlineList + 0x2611D, 4);
+        f.put32(0x7D68D8, 0);
+        f.put8(kScreen + 0x27140, 0);
+        empty_queue();
+        pattern_page_send(f);
+        diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
         control(6);
+        // A change restarts the view: from the top, the cursor outside the
+        // list, kind 4's first page asked for, pending.
+        test_support::GuestWrites restarted;
+        if (answer)
+            page_sent(restarted, 231, 2, 1, 5).u32(0x7D68D8, 28).u8(kScreen + 0x34, 0).u32(kScreen + 0x38, 0).u8(
+                kScreen + 0x27140, 1);
+        EXPECT_TRUE(diff->wrote(restarted));
         EXPECT_EQ(only(0x51F460, 5).at(0).args, (std::vector<u32>{20, 1, 1, 1, 0}));
-        EXPECT_EQ(f.u8(kScreen + 0x34), answer ? 0u : 7u);
-        EXPECT_EQ(f.u32(kScreen + 0x38), answer ? 0u : 20u);
         // The row after the change: the page row for the page buttons, else the plain row.
         EXPECT_EQ(hint_rows().back(), answer ? kPlainRow : kPageRow);
     }
-    // Leaving, and the flag dropping: result 2, then 2 at once on every call.
+    // Leaving, and the flag dropping: result 2, then 2 at once on every
+    // call, storing nothing more. The flag byte's neighbours and the result
+    // word hold a pattern, so each store shows whole.
+    for (u32 a : {0x3Cu, 0x3Eu, 0x3Fu}) f.put8(kScreen + a, 0xA5);
+    const test_support::GuestWrites left = test_support::GuestWrites().u8(kScreen + 0x3D, 1).u32(kScreen + 0x40, 2);
+    f.put32(kScreen + 0x40, 0xA5A5A5A5);
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     control(1);
-    EXPECT_EQ(f.u8(kScreen + 0x3D), 1u);
-    EXPECT_EQ(f.u32(kScreen + 0x40), 2u);
+    EXPECT_TRUE(diff->wrote(left));
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     EXPECT_EQ(control(12), 2u);
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites()));
     EXPECT_TRUE(only(0x442F20, 2).empty());
     f.put8(kScreen + 0x3D, 0);
-    f.put32(kScreen + 0x40, 0);
+    f.put32(kScreen + 0x40, 0xA5A5A5A5);
     f.put8(0x7D68BC, 0);
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     EXPECT_EQ(control(12), 0u);
-    EXPECT_EQ(f.u8(kScreen + 0x3D), 1u);
-    EXPECT_EQ(f.u32(kScreen + 0x40), 2u);
+    EXPECT_TRUE(diff->wrote(left));
     EXPECT_EQ(control(12), 2u);
 }
 

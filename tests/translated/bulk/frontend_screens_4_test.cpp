@@ -618,28 +618,39 @@ TEST_F(InterludeBulk, FactoryMadeInterludeRunsThroughItsVtable) {
         r.constructor = constructor;
         return r.f->run(constructor, handle, {}).eax;
     };
+    // The block the allocator hands over holds a pattern, so the
+    // constructor's every store shows.
+    for (u32 i = 0; i < 380; ++i) f.put8(kHeap + i, 0xA5);
+    auto diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     const u32 obj = driving::object_factory_441f30(services);
     ASSERT_EQ(obj, kHeap);
     EXPECT_EQ(rig.size, 380u);
     EXPECT_EQ(rig.constructor, 0x4DE9D0u);
-    EXPECT_EQ(f.u32(obj + 8), 20u);
-    EXPECT_EQ(f.u32(kTib), kEndOfChain);
+    // The interlude's table, its kind and its closing byte; its layers are
+    // the resource constructor's (stood in); the chain word as it began.
+    EXPECT_TRUE(diff->wrote(
+        test_support::GuestWrites().u32(obj, kInterludeVtable).u32(obj + 8, 20).u8(obj + 372, 0)));
     const auto slot = [&](u32 offset, std::vector<u32> args = {}) { return f.run(f.u32(kInterludeVtable + offset), obj, args); };
     EXPECT_EQ(slot(4).eax & 0xFF, 1u);
     f.put32(obj + 220, 0xFFFFFFFF);  // the second layer holds no handle until committed
     readies = {0, 0, 1, 0, 0, 1};  // opening twice, the hand-over, closing twice, closed
     std::vector<u32> answers;
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     for (int i = 0; i < 8; ++i) answers.push_back(slot(8).eax);
     EXPECT_EQ(answers, (std::vector<u32>{0, 0, 0, 0, 0, 4, 4, 4}));
-    EXPECT_EQ(f.u32(obj + 4), 23u);
+    // Through the frames: the hand-over's next kind 23, the result 4 and the closing byte.
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites().u32(obj + 4, 23).u32(obj + 376, 4).u8(obj + 372, 1)));
     f.calls.clear();
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     slot(16);
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites()));
     EXPECT_EQ(ui_calls(), (std::vector<std::pair<u32, u32>>{{kUiReset, obj + 52 - kScreen}, {kUiReset, obj + 212 - kScreen}}));
     f.calls.clear();
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     EXPECT_EQ(slot(0, {1}).eax, obj);
+    EXPECT_TRUE(diff->wrote(base_tables({obj})));  // freed by the stood-in free, its bytes kept
     ASSERT_EQ(only(kFree, 1).size(), 1u);
     EXPECT_EQ(only(kFree, 1)[0].args[0], obj);
-    EXPECT_EQ(f.u32(kTib), kEndOfChain);
 }
 
 // ---- Retire overlay -------------------------------------------------------------------------

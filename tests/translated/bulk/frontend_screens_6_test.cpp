@@ -497,19 +497,36 @@ TEST_F(PlayerListBulk, ControlCases) {
     EXPECT_TRUE(diff->wrote(test_support::GuestWrites().u32(kObj + kTicksWord, 1)));
     EXPECT_TRUE(f.calls_to(0x48CA90).empty());
     browsing(1, 5);
+    distinct_rows(0, 0);  // the rows patterned; the entries as the refresh leaves them
+    f.put32(kSelectedRow, 0xA5A5A5A5);
+    f.put32(kObj + kMenuWindow + 0x38, 0xA5A5A5A5);
     actions = {0};
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     control();
-    EXPECT_EQ(f.u8(kObj + kMenuOpen), 1u);
+    // The frame's fill (the selected word, row 0 from entry 0), the tick,
+    // and the menu opened: its window sliding in (the rig's slide marks it
+    // moving) at the height of one item over the least, 30 + 80.
+    test_support::GuestWrites opened;
+    opened.u32(kSelectedRow, 5).u32(kObj + kTicksWord, 1);
+    row_filled(opened, 0, 0);
+    opened.u8(kObj + kMenuOpen, 1).u8(kObj + kMenuWindow + kMoving, 1).u16(kObj + kMenuWindow + 0x38, 30 + 80);
+    EXPECT_TRUE(diff->wrote(opened));
     EXPECT_EQ(only(kOpen, 1)[0].args[0], 0x7000000u + 929);
 
-    // No game object: the count is 0 every frame and the network is not asked.
+    // No game object: the count is 0 every frame and the network is not
+    // asked; over the forty frames only the count and the selected word
+    // stored, no row filled.
     browsing(4);
+    distinct_rows(0, 0);
+    f.put32(kSelectedRow, 0xA5A5A5A5);
     f.put32(kGame, 0);
     sessions(1);
     f.put32(kListedInfos, 0xDEAD);
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     for (int i = 0; i < 40; ++i) control();
-    EXPECT_EQ(f.u32(kObj + kCount), 0u);
-    EXPECT_EQ(f.u32(kListedInfos), 0xDEADu);
+    test_support::GuestWrites idle;
+    idle.u32(kSelectedRow, 0).u32(kObj + kCount, 0);
+    EXPECT_TRUE(diff->wrote(idle));
     sessions(0);
 
     // Two ticks a frame: the refresh runs on every 16th frame.

@@ -345,7 +345,10 @@ TEST_F(NetListBulk, DisplayDrawsTheScreensMembersFrameByFrame) {
         actions = std::move(input);
         f.run(0x4E5330, kObj, {});
         f.calls.clear();
+        // The display draws the screen's members and stores nothing.
+        const auto shown = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x0B3F0020, kObj, {});
+        EXPECT_TRUE(shown.wrote(test_support::GuestWrites()));
         EXPECT_EQ(r.removed, 0u);
         return r.eax;
     };

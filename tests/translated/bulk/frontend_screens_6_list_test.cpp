@@ -805,10 +805,21 @@ TEST_F(NetListBulk, BothScreensFromTheirFactoriesHandOverSideways) {
     for (const auto& s : screens) {
         SCOPED_TRACE(s.kind);
         f.calls.clear();
+        // The block the allocator will hand over holds a pattern, so the
+        // constructor's every store shows.
+        for (std::uint32_t i = 0; i < s.size; ++i) f.put8(rig.next + i, 0xA5);
+        const std::uint32_t block = rig.next;
+        auto diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
         const std::uint32_t obj = s.factory(services);
-        ASSERT_NE(obj, 0u);
+        ASSERT_EQ(obj, block);
         EXPECT_EQ(rig.sizes.back(), s.size);
-        EXPECT_EQ(f.u32(obj + 8), s.kind);
+        // The kind's table, the kind, the leave byte and code, and every
+        // widget record built at rest; the windows, texts and list are their
+        // constructors' (stood in) to build.
+        test_support::GuestWrites built;
+        built.u32(obj, s.kind == 32 ? 0x5CDD20 : 0x5CDD84).u32(obj + 8, s.kind).u8(obj + kLeaving, 0).u32(obj + kLeaveCode, 2);
+        for (std::uint32_t a : widget_records(obj)) widget_at_rest(built, a);
+        EXPECT_TRUE(diff->wrote(built));
         lay_out(obj);
         const std::uint32_t vtable = f.u32(obj);
         auto slot = [&](std::uint32_t offset, std::vector<std::uint32_t> args = {}) {
@@ -837,11 +848,19 @@ TEST_F(NetListBulk, BothScreensFromTheirFactoriesHandOverSideways) {
         // Each kind's display, kind 33's the image-placed one, drew its markers.
         EXPECT_FALSE(f.calls_to(kWidgetDraw).empty());
         f.calls.clear();
+        diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
         const auto r = slot(0, {1});
         EXPECT_EQ(r.removed, 4u);
+        // The base table on the screen, its two windows and their texts and
+        // the rows' two texts (the widget records at rest already); freed by
+        // the stood-in free, its bytes kept; the chain word as it began.
+        test_support::GuestWrites taken_down;
+        taken_down.u32(obj, 0x5C18C8);
+        window_teardown(taken_down, obj + kListWindow);
+        window_teardown(taken_down, obj + kMenuWindow);
+        for (std::uint32_t r0 = 0; r0 < 3; ++r0) taken_down.u32(row(obj, r0), 0x5C18C8).u32(row(obj, r0) + 0x48C, 0x5C18C8);
+        EXPECT_TRUE(diff->wrote(taken_down));
         EXPECT_EQ(only(0x5801A7, 1), (std::vector<Logged>{{0x5801A7, f.calls_to(0x5801A7)[0].ecx, {obj}}}));
-        EXPECT_EQ(f.u32(kTib), kEndOfChain);
-        EXPECT_EQ(f.u32(obj), 0x5C18C8u);
     }
 }
 

@@ -574,9 +574,17 @@ TEST_F(NetListBulk, ControlCases) {
     control();
     EXPECT_EQ(f.u8(kObj + kRequest), 1u);
     EXPECT_EQ(f.u8(kObj + kMenuOpen), 0u);
+    // The frame after: the request taken, the menu opened at the height of
+    // one item over the least, 30 + 80; nothing else (the count and the rows
+    // stand as the confirm's frame left them, and a frame with the menu
+    // opening is not counted).
+    f.put32(kObj + kMenuWindow + 0x38, 0xA5A5A5A5);
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     control();
-    EXPECT_EQ(f.u8(kObj + kRequest), 0u);
-    EXPECT_EQ(f.u8(kObj + kMenuOpen), 1u);
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites()
+                                .u8(kObj + kRequest, 0)
+                                .u8(kObj + kMenuOpen, 1)
+                                .u16(kObj + kMenuWindow + 0x38, 30 + 80)));
     EXPECT_EQ(only(kOpen, 1)[0].args[0], 0x7000000u + 928);
 }
 

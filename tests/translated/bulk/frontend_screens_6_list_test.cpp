@@ -660,15 +660,26 @@ TEST_F(NetListBulk, ActionMenuCases) {
     };
     f.put8(0x830D76, 1);
     list_items = 2;
+    rest(kObj);
+    distinct_rows(0, 0);  // the rows patterned
+    auto framed = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     menu_frame({});
+    // The first frame's count and rows (filled from the three entries and
+    // placed); the menu window's height follows the items shown: 2 x 17.6
+    // = 35.2, truncated, plus 80; then one item's least, 30 + 80.
+    test_support::GuestWrites first_frame;
+    first_frame.u32(kObj + kCount, 3).u16(kObj + kMenuWindow + 0x38, 35 + 80);
+    for (std::uint32_t r = 0; r < 3; ++r) row_filled(first_frame, r, r);
+    EXPECT_TRUE(framed->wrote(first_frame));
     EXPECT_EQ(only(kShow, 1), (std::vector<Logged>{{kShow, kObj + kActionList, {5}}}));
-    EXPECT_EQ(f.u16(kObj + kMenuWindow + 0x38), 35u + 80u);
     f.put32(items + 0x200 * 5 + 8, 1);
     f.put8(0x830D76, 0);
     list_items = 1;
+    rest(kObj);
+    framed = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     menu_frame({});
+    EXPECT_TRUE(framed->wrote(test_support::GuestWrites().u16(kObj + kMenuWindow + 0x38, 30 + 80)));
     EXPECT_EQ(only(kHide, 1), (std::vector<Logged>{{kHide, kObj + kActionList, {5}}}));
-    EXPECT_EQ(f.u16(kObj + kMenuWindow + 0x38), 30u + 80u);
 
     // Confirm by the selection: (selection) -> result, next kind, keyboard mode, message type, menu open after.
     f.put32(kBox, kInfos);

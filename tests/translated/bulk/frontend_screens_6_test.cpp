@@ -680,11 +680,18 @@ TEST_F(PlayerListBulk, ActionMenuCases) {
         return control();
     };
     f.put8(0x830D76, 1);
+    rest(kObj);
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     menu_frame({});
+    // Only the menu window's height follows the items shown: one item's least, 30 + 80.
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites().u16(kObj + kMenuWindow + 0x38, 30 + 80)));
     EXPECT_EQ(only(kShow, 1), (std::vector<Logged>{{kShow, kObj + kActionList, {1}}}));
     f.put32(items + 0x200 + 8, 1);
     f.put8(0x830D76, 0);
+    rest(kObj);
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     menu_frame({});
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites()));  // the height stands
     EXPECT_EQ(only(kHide, 1), (std::vector<Logged>{{kHide, kObj + kActionList, {1}}}));
 
     // Confirm on item 0: (0x830D7E, box state) -> answer, message, closing.

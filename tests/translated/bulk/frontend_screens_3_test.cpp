@@ -137,7 +137,9 @@ TEST_F(Screens3Bulk, SectionTitleStepsPlayTheBandAndTheRowInTheirOrder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.routine);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(c.routine, kScreen, {c.row});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));  // the band and the title are their resources' to play
         EXPECT_EQ(r.removed, 4u);
         EXPECT_EQ(r.eax, 0x970u);
         EXPECT_EQ(resets(), c.order);
@@ -274,7 +276,9 @@ TEST_F(Screens3Bulk, ItemIndexTakesTheEntryTheOffsetOrTheRecordsItem) {
 }
 
 TEST_F(Screens3Bulk, StripResourceResetIsTheResetOfTheStripsOwnResource) {
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4D3DD0, kScreen + 0x9D8, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     EXPECT_EQ(r.removed, 0u);
     expect_log({{kReset, kScreen + 0x9D8 + 0x18, {}}});
 }
@@ -356,7 +360,9 @@ TEST_F(Screens3Bulk, ConfirmationDisplayDrawsTheWindowOnlyWhileUndecided) {
         SCOPED_TRACE(word);
         f.calls.clear();
         f.put32(0x84B208, word);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4D6510, kScreen, {});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));  // it answers or draws, it stores nothing
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(r.eax, word == 0 ? 0xD4Au : word);
         if (word == 0) {
@@ -965,7 +971,9 @@ TEST_F(RequestsBulk, ReachedCountIsOneMoreThanTheLastGradedCategory) {
         SCOPED_TRACE(testing::Message() << c.count << ": " << c.g0 << c.g1 << c.g2 << c.g3);
         f.put32(0x5CE954 + 4 * 6, c.count);
         grades(12, c.g0, c.g1, c.g2, c.g3);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4EA030, 0, {6, 12}).eax, c.reached);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));  // a reader
     }
     EXPECT_THROW(f.run(0x4EA030, 0, {15, 12}), std::exception);
     // A count past the four categories a stage can list is refused, by the
@@ -987,7 +995,9 @@ TEST_F(RequestsBulk, CaptionNumbersFollowTheRequestTypeAndParameter) {
         SCOPED_TRACE(testing::Message() << c.type << "/" << c.parameter);
         f.calls.clear();
         request(1, c.type, c.parameter);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4EA070, 0, {12, 2, 1}).eax, c.caption);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));  // a reader
         EXPECT_EQ(only(0x4F1A90, 2).at(0).args, (std::vector<std::uint32_t>{0x64F0C0 + 32, 0x84B400 + 16 * 12}));
     }
 }

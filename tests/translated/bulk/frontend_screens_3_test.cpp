@@ -2,7 +2,9 @@
 // title owner's teardown, release step and confirmation display, and the
 // category and mission screens' teardowns and selection, as the game's
 // routines over synthetic guest objects.
+#include <initializer_list>
 #include <limits>
+#include <memory>
 
 #include "frontend/frontend_requests.h"
 #include "frontend/frontend_showroom.h"
@@ -19,6 +21,7 @@ constexpr std::uint32_t kVtable = 0x0B200000;  // a test vtable: slot 3 the wind
 constexpr std::uint32_t kWindowDraw = 0x0B210000;
 constexpr std::uint32_t kBaseVtable = 0x5C18C8, kFree = 0x5801A7, kReset = 0x465250, kConfigure = 0x465860;
 constexpr std::uint32_t kSprites = 0x5CAE00;
+constexpr std::uint32_t kMissionText = 16380;  // the mission screen's text widget
 
 class Screens3Bulk : public ScreensRig {
 protected:
@@ -65,6 +68,25 @@ protected:
     }
 };
 
+// The title owner's window and its four texts, whose own destructors put
+// the base table back on the way down.
+constexpr std::uint32_t kTitleWindow = 0x9BC;
+constexpr std::uint32_t kTitleMembers[] = {kTitleWindow, kTitleWindow + 0x48, kTitleWindow + 0x4D4,
+                                           kTitleWindow + 0x960, kTitleWindow + 0xDEC};
+// The writes of a screen object's teardown: the base table on the object
+// and on each member whose own destructor runs.
+test_support::GuestWrites& base_tables(test_support::GuestWrites& w, std::uint32_t object,
+                                       std::initializer_list<std::uint32_t> members) {
+    w.u32(object, kBaseVtable);
+    for (std::uint32_t m : members) w.u32(object + m, kBaseVtable);
+    return w;
+}
+test_support::GuestWrites& title_owner_teardown(test_support::GuestWrites& w, std::uint32_t object) {
+    base_tables(w, object, {});
+    for (std::uint32_t m : kTitleMembers) w.u32(object + m, kBaseVtable);
+    return w;
+}
+
 // ---- The deleting destructors ----------------------------------------------------------
 
 TEST_F(Screens3Bulk, DeletingDestructorsDestroyFreeOnBitZeroAndRestoreTheChain) {
@@ -72,24 +94,20 @@ TEST_F(Screens3Bulk, DeletingDestructorsDestroyFreeOnBitZeroAndRestoreTheChain) 
         std::uint32_t routine, flags;
     } cases[] = {{0x4D7240, 0}, {0x4D7240, 1}, {0x4E8F60, 1}, {0x4E9DC0, 0}, {0x4E9DC0, 3}};
     // The members whose own destructors put the base table back: the title
-    // owner's window at 0x9BC and its four texts, the mission screen's text
-    // widget. Each holds another word first, so each store shows.
-    constexpr std::uint32_t kTitleWindow = 0x9BC, kMissionText = 16380;
-    const std::vector<std::uint32_t> title_members = {kTitleWindow, kTitleWindow + 0x48, kTitleWindow + 0x4D4,
-                                                      kTitleWindow + 0x960, kTitleWindow + 0xDEC};
+    // owner's window and its four texts, the mission screen's text widget.
+    // Each holds another word first, so each store shows.
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.routine << " flags " << c.flags);
         f.calls.clear();
         f.put32(kScreen, 0x12345678);
-        for (std::uint32_t m : title_members) f.put32(kScreen + m, 0x12345678);
+        for (std::uint32_t m : kTitleMembers) f.put32(kScreen + m, 0x12345678);
         f.put32(kScreen + kMissionText, 0x12345678);
         const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(c.routine, kScreen, {c.flags});
         test_support::GuestWrites writes;
-        writes.u32(kScreen, kBaseVtable);
-        if (c.routine == 0x4D7240)
-            for (std::uint32_t m : title_members) writes.u32(kScreen + m, kBaseVtable);
-        if (c.routine == 0x4E9DC0) writes.u32(kScreen + kMissionText, kBaseVtable);
+        if (c.routine == 0x4D7240) title_owner_teardown(writes, kScreen);
+        else if (c.routine == 0x4E9DC0) base_tables(writes, kScreen, {kMissionText});
+        else base_tables(writes, kScreen, {});
         // The chain word ends as it began: its links live on the stack.
         EXPECT_TRUE(diff.wrote(writes));
         EXPECT_EQ(r.eax, kScreen);
@@ -119,7 +137,9 @@ TEST_F(Screens3Bulk, SectionTitleStepsPlayTheBandAndTheRowInTheirOrder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.routine);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(c.routine, kScreen, {c.row});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));  // the band and the title are their resources' to play
         EXPECT_EQ(r.removed, 4u);
         EXPECT_EQ(r.eax, 0x970u);
         EXPECT_EQ(resets(), c.order);
@@ -152,13 +172,22 @@ TEST_F(Screens3Bulk, MainMenuOpensTheSelectedSetUpAndStepsTheList) {
         SCOPED_TRACE(testing::Message() << "code " << c.code << " entry " << c.entry);
         f.calls.clear();
         f.put32(kScreen, kVtable);
-        f.put32(kScreen + 0x37C, 1);
+        // Phase 1 under a pattern, so a set-up phase stored narrower than
+        // its word shows.
+        constexpr std::uint32_t kPhaseOne = 0xA5A5A501;
+        f.put32(kScreen + 0x37C, kPhaseOne);
         f.put32(kScreen + 0x380, c.entry);
         actions = {c.code};
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4D3F80, kScreen, {});
+        // Only the phase moves: to the set-up's phase on a confirm, one on
+        // for a cancel.
+        test_support::GuestWrites writes;
+        if (c.code == 1) writes.u32(kScreen + 0x37C, kPhaseOne + 1);
+        else if (c.phase != 1) writes.u32(kScreen + 0x37C, c.phase);
+        EXPECT_TRUE(diff.wrote(writes));
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(r.eax, c.result);
-        EXPECT_EQ(f.u32(kScreen + 0x37C), c.phase);
         ASSERT_EQ(only(kInput, 1).size(), 1u);
         EXPECT_EQ(only(kInput, 1)[0].args[0], 1u);
         EXPECT_EQ(only(0x48DDA0, 0).size(), 1u);
@@ -247,7 +276,9 @@ TEST_F(Screens3Bulk, ItemIndexTakesTheEntryTheOffsetOrTheRecordsItem) {
 }
 
 TEST_F(Screens3Bulk, StripResourceResetIsTheResetOfTheStripsOwnResource) {
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4D3DD0, kScreen + 0x9D8, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     EXPECT_EQ(r.removed, 0u);
     expect_log({{kReset, kScreen + 0x9D8 + 0x18, {}}});
 }
@@ -256,13 +287,16 @@ TEST_F(Screens3Bulk, StripResourceResetIsTheResetOfTheStripsOwnResource) {
 
 TEST_F(Screens3Bulk, TitleOwnerDestructorUndoesTheMembersInReverseOrder) {
     f.put32(kScreen, 0x55);
+    for (std::uint32_t m : kTitleMembers) f.put32(kScreen + m, 0x12345678);
+    // The sound flag byte the teardown clears holds a pattern, so its clear shows.
+    f.put8(0x95B250, 0xA5);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4D5C10, kScreen, {});
+    test_support::GuestWrites writes;
+    EXPECT_TRUE(diff.wrote(title_owner_teardown(writes, kScreen).u8(0x95B250, 0)));
     EXPECT_EQ(r.removed, 0u);
-    EXPECT_EQ(f.u32(kScreen), kBaseVtable);
-    EXPECT_EQ(f.u32(kTib), kEndOfChain);
     EXPECT_NE(chain_seen, kEndOfChain);
     EXPECT_EQ(handler_seen, 0x590E42u);
-    EXPECT_EQ(f.u8(0x95B250), 0u);
     EXPECT_EQ(only(0x43F9E0, 1)[0].args[0], 0u);
     std::vector<std::uint32_t> resets_seen;
     for (const Logged& l : only(kReset, 0))
@@ -294,11 +328,19 @@ TEST_F(Screens3Bulk, ReleaseStepEndsThePauseRestoresTheTokenAndReleasesTheSlots)
         f.put32(0x780258, c.mode);
         f.put8(0x84B200, static_cast<std::uint8_t>(c.pause));
         f.put32(kScreen + 4, c.hand_over);
+        // The pause byte's neighbours hold a pattern, so a store wider than
+        // the byte shows.
+        for (std::uint32_t a = 1; a < 4; ++a) f.put8(0x84B200 + a, 0xA5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4D5DB0, kScreen, {});
+        // Only the pause byte, cleared where the events resume (a clear of
+        // a byte already 0 cannot show).
+        test_support::GuestWrites writes;
+        if (c.resumes && c.pause != 0) writes.u8(0x84B200, 0);
+        EXPECT_TRUE(diff.wrote(writes));
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(r.eax, 0x5440000u + 0x8BC);
         EXPECT_EQ(only(0x4409C0, 0).size(), c.resumes ? 1u : 0u);
-        EXPECT_EQ(f.u8(0x84B200), c.resumes ? 0u : c.pause);
         const auto token = only(0x440DE0, 1);
         ASSERT_EQ(token.size(), c.token ? 1u : 0u);
         if (c.token) {
@@ -318,7 +360,9 @@ TEST_F(Screens3Bulk, ConfirmationDisplayDrawsTheWindowOnlyWhileUndecided) {
         SCOPED_TRACE(word);
         f.calls.clear();
         f.put32(0x84B208, word);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4D6510, kScreen, {});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));  // it answers or draws, it stores nothing
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(r.eax, word == 0 ? 0xD4Au : word);
         if (word == 0) {
@@ -332,16 +376,23 @@ TEST_F(Screens3Bulk, ConfirmationDisplayDrawsTheWindowOnlyWhileUndecided) {
 // ---- Category and mission screens ---------------------------------------------------------
 
 TEST_F(Screens3Bulk, CategoryAndMissionDestructorsRunTheSuspendThenTheMembers) {
+    // The chain word ends as it began: its links live on the stack.
+    f.put32(kScreen, 0x55);
+    auto diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     f.run(0x4E8A80, kScreen, {});
-    EXPECT_EQ(f.u32(kScreen), kBaseVtable);
-    EXPECT_EQ(f.u32(kTib), kEndOfChain);
+    test_support::GuestWrites category;
+    EXPECT_TRUE(diff->wrote(base_tables(category, kScreen, {})));
     EXPECT_EQ(addresses().front(), 0x4E8A30u);
     EXPECT_EQ(resets(), (std::vector<std::uint32_t>{kScreen + 1492, kScreen + 1332, kScreen + 1172}));
     EXPECT_EQ(only(0x58165D, 4).at(0).args, (std::vector<std::uint32_t>{kScreen + 52, 160, 7, kReset}));
 
     f.calls.clear();
+    f.put32(kScreen, 0x55);
+    f.put32(kScreen + kMissionText, 0x12345678);
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     f.run(0x4E9C60, kScreen, {});
-    EXPECT_EQ(f.u32(kScreen), kBaseVtable);
+    test_support::GuestWrites mission;
+    EXPECT_TRUE(diff->wrote(base_tables(mission, kScreen, {kMissionText})));
     EXPECT_EQ(addresses().front(), 0x4E9BB0u);
     std::vector<std::uint32_t> singles;
     for (std::uint32_t a : resets()) singles.push_back(a - kScreen);
@@ -397,7 +448,11 @@ TEST_F(Screens3Bulk, MissionSelectionPlacesTheCursorOnTheListOrOnAStage) {
         f.calls.clear();
         f.put8(kScreen + 52, c.mode);
         f.put32(kScreen + 56, c.stage);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4E8F80, kScreen, {});
+        // The records are the reset's and the configure's to change: the
+        // selection itself writes nothing.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
         EXPECT_EQ(r.eax, 0x970u);
         EXPECT_EQ(resets(), (std::vector<std::uint32_t>{kScreen + 540, kScreen + 380}));
         const auto cursor = configures(kScreen + 380);
@@ -457,6 +512,36 @@ protected:
     void own(std::uint32_t n) { f.put8(kBits + n / 8, static_cast<std::uint8_t>(f.u8(kBits + n / 8) | (1u << (n % 8)))); }
 };
 
+// The item strip (an animated option widget) as its set-up leaves it:
+// items 0 to `last` of animation `sprite`, `frames` to an item, the hold on
+// frame `hold`, item 0 current and its intro started, active.
+test_support::GuestWrites& strip_set_up(test_support::GuestWrites& w, std::uint32_t strip, std::uint32_t sprite,
+                                        std::uint32_t last, std::uint32_t frames, std::uint32_t hold,
+                                        std::uint8_t wrap) {
+    return w.u32(strip, 0)
+        .u32(strip + 4, last)
+        .u32(strip + 8, 0)
+        .u32(strip + 12, last)
+        .u8(strip + 16, wrap)
+        .u32(strip + 20, 15)
+        .u32(strip + 184, sprite)
+        .u32(strip + 188, frames)
+        .u32(strip + 192, hold)
+        .u8(strip + 196, 0)
+        .u8(strip + 197, 1);
+}
+// Fills the fields the strip's set-up writes (and their neighbours) with a
+// pattern, leaving its UI resource be.
+void strip_pattern(TranslatedFixture& f, std::uint32_t strip) {
+    for (std::uint32_t i = 0; i < 24; ++i) f.put8(strip + i, 0xA5);
+    for (std::uint32_t i = 184; i < 200; ++i) f.put8(strip + i, 0xA5);
+}
+// A text list's layout words: the row spacing, the offset and the size.
+test_support::GuestWrites& list_layout(test_support::GuestWrites& w, std::uint32_t list, float spacing, float x,
+                                       float y, std::uint32_t size) {
+    return w.f32(list + 0x20, spacing).f32(list + 0x24, x).f32(list + 0x28, y).u32(list + 0x2C, size);
+}
+
 TEST_F(ShowroomBulk, ReachRefreshComparesWholeMilesWithEachPrice) {
     const struct {
         float miles;
@@ -504,22 +589,31 @@ TEST_F(ShowroomBulk, OwnershipBadgeShowsTheSelectedItemAndSkipsTheCommitWithoutA
         f.put32(kScreen + 0xBE0, c.base);
         f.put32(kScreen + 0x380, 3);  // item 31, or item 0 with no item base
         if (c.owned) own(c.base == 207 ? 0 : 31);
+        // The owned word and the price text's font word hold a pattern, so
+        // each store shows whole.
+        f.put32(kScreen + 0xB38, 0xA5A5A5A5);
+        f.put32(kScreen + 0x1FE0 + 1104, 0xA5A5A5A5);
+        const bool text = c.routine == 0x4D4430;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(c.routine, kScreen, {});
+        // The badge's owned word, and the price text's font where the text
+        // is made afresh; the rest is the services' to draw.
+        test_support::GuestWrites writes;
+        writes.u32(kScreen + 0xB38, c.owned ? 1 : 0);
+        if (text) writes.u32(kScreen + 0x1FE0 + 1104, 9);
+        EXPECT_TRUE(diff.wrote(writes));
         EXPECT_EQ(only(0x4474E0, 1).at(0).args[0], c.base == 207 ? 0u : 31u);
         EXPECT_EQ(configures(kScreen + 0xB3C).at(0),
                   (std::vector<std::uint32_t>{0x440033, c.first, c.last, 0, c.mode, 0, 0, one, one, one, 0}));
-        EXPECT_EQ(f.u32(kScreen + 0xB38), c.owned ? 1u : 0u);
         std::size_t commits = 0;
         for (const Logged& l : only(0x465970, 0)) commits += l.ecx == kScreen + 0xB3C;
         EXPECT_EQ(commits, c.commit ? 1u : 0u);
-        const bool text = c.routine == 0x4D4430;
         EXPECT_EQ(only(kSlotOne, 0).size(), text ? 1u : 0u);
         EXPECT_EQ(only(0x48F280, 4).size(), text ? 1u : 0u);
         if (text) {
             EXPECT_EQ(only(0x48F280, 4)[0].args,
                       (std::vector<std::uint32_t>{kScreen + 0x1FE0, 0x5CBF04, 0, 0xFFFFFFFF}));
             EXPECT_EQ(only(0x48E530, 2).at(0).args, (std::vector<std::uint32_t>{f32(480.0f), f32(368.0f)}));
-            EXPECT_EQ(f.u32(kScreen + 0x1FE0 + 1104), 9u);
         }
     }
 }
@@ -635,18 +729,29 @@ TEST_F(ShowroomBulk, ListSetUpsFillTheListStripAndTitleAndAnswerOne) {
         f.put32(kScreen + 0x37C, 9);
         f.put8(kScreen + 0xAA0, 7);
         f.put8(kScreen + 0xAA1, 7);
+        // Every word the set-up writes holds a pattern, so each store shows
+        // whole: the strip, the list's layout, the item base, the badge's
+        // owned word and the price text's font.
+        strip_pattern(f, kScreen + 0x9D8);
+        for (std::uint32_t a = 0x3A0; a < 0x3B0; ++a) f.put8(kScreen + a, 0xA5);
+        for (std::uint32_t a : {0xBE0u, 0xB38u, 0x1FE0u + 1104}) f.put32(kScreen + a, 0xA5A5A5A5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(c.routine, kScreen, {}, 0xABCDEF00);
+        test_support::GuestWrites writes;
+        writes.u32(kScreen + 0xBE0, c.base).u32(kScreen + 0x37C, 10);
+        list_layout(writes, kScreen + 0x380, 19.0f, -180.0f, -50.0f, 1);
+        strip_set_up(writes, kScreen + 0x9D8, c.sprite, c.last - c.first, c.l1, c.l2, 1);
+        // The badge made afresh: nothing owned, the price text in font 9.
+        writes.u32(kScreen + 0xB38, 0).u32(kScreen + 0x1FE0 + 1104, 9);
+        const bool music = c.routine == 0x4D5130;
+        if (music) writes.u8(kScreen + 0xAA0, 0).u8(kScreen + 0xAA1, 0);
+        EXPECT_TRUE(diff.wrote(writes));
         EXPECT_EQ(r.eax & 0xFF, 1u);
-        EXPECT_EQ(f.u32(kScreen + 0xBE0), c.base);
-        EXPECT_EQ(f.u32(kScreen + 0x37C), 10u);
         EXPECT_EQ(only(0x48D970, 8).at(0).args, (std::vector<std::uint32_t>{0x5CAE00, 1, 2, 1, c.a, c.b, 0, 0}));
         std::vector<std::uint32_t> entries, expected;
         for (const Logged& l : only(0x48E390, 1)) entries.push_back(l.args[0]);
         for (std::uint32_t e = c.first; e <= c.last; ++e) expected.push_back(e);
         EXPECT_EQ(entries, expected);
-        EXPECT_EQ(f.u32(kScreen + 0x380 + 32), f32(19.0f));
-        EXPECT_EQ(f.u32(kScreen + 0x380 + 36), f32(-180.0f));
-        EXPECT_EQ(f.u32(kScreen + 0x380 + 44), 1u);
         const auto title = configures(kScreen + 0x938);
         EXPECT_EQ(title.size(), c.title ? 1u : 0u);
         if (c.title) {
@@ -654,13 +759,10 @@ TEST_F(ShowroomBulk, ListSetUpsFillTheListStripAndTitleAndAnswerOne) {
         }
         // The badge is made for the list (item 0 and uncommitted for the main menu).
         EXPECT_EQ(configures(kScreen + 0xB3C).size(), 1u);
-        const bool music = c.routine == 0x4D5130;
         EXPECT_EQ(only(0x401000, 3).size(), music ? 1u : 0u);
         if (music) {
             EXPECT_EQ(only(0x401000, 3)[0].args, (std::vector<std::uint32_t>{0, 38, 1}));
             EXPECT_EQ(only(0x42E020, 3).at(0).args, (std::vector<std::uint32_t>{0, f32(1.0f), 1}));
-            EXPECT_EQ(f.u8(kScreen + 0xAA1), 0u);
-            EXPECT_EQ(f.u8(kScreen + 0xAA0), 0u);
         }
     }
 }
@@ -672,15 +774,16 @@ TEST_F(ShowroomBulk, ListStepsPurchaseLeaveAndMoveWithTheirShowSteps) {
         std::uint32_t base, item;  // the purchase's item on confirm
         std::uint32_t phase;
         std::uint32_t selects;  // preview selects after the input
+        std::uint8_t affordable;  // of the purchase's item on confirm (the dialog's byte)
     } cases[] = {
-        {0x4D4E70, 0, 20, 4, true, 0xFFFFFFFF, 103, 22, 0},
-        {0x4D5060, 0, 23, 7, false, 207, 210, 22, 0},  // base plus entry with no test of 207
-        {0x4D54E0, 0, 32, 13, true, 28, 31, 22, 0},
-        {0x4D5690, 0, 26, 16, false, 207, 0, 22, 0},    // the item index gives 0 under 207
-        {0x4D5690, 1, 26, 16, false, 193, 0, 41, 0},    // cancel: the leave phase
-        {0x4D54E0, 4, 32, 13, true, 28, 0, 40, 1},      // a move shows the row's colour
-        {0x4D4E70, 2, 20, 4, true, 0xFFFFFFFF, 0, 40, 1},
-        {0x4D5060, 4, 23, 7, false, 138, 0, 40, 0},
+        {0x4D4E70, 0, 20, 4, true, 0xFFFFFFFF, 103, 22, 0, 0},
+        {0x4D5060, 0, 23, 7, false, 207, 210, 22, 0, 1},  // base plus entry with no test of 207; no price
+        {0x4D54E0, 0, 32, 13, true, 28, 31, 22, 0, 0},
+        {0x4D5690, 0, 26, 16, false, 207, 0, 22, 0, 0},    // the item index gives 0 under 207
+        {0x4D5690, 1, 26, 16, false, 193, 0, 41, 0, 0},    // cancel: the leave phase
+        {0x4D54E0, 4, 32, 13, true, 28, 0, 40, 1, 0},      // a move shows the row's colour
+        {0x4D4E70, 2, 20, 4, true, 0xFFFFFFFF, 0, 40, 1, 0},
+        {0x4D5060, 4, 23, 7, false, 138, 0, 40, 0, 0},
     };
     for (std::uint32_t i = 0; i < 30; ++i) {
         f.put32(record(i) + 8, 100 + i);
@@ -699,16 +802,27 @@ TEST_F(ShowroomBulk, ListStepsPurchaseLeaveAndMoveWithTheirShowSteps) {
         f.put8(kScreen + 0xBDC, 0);
         for (std::uint32_t i = 0; i < 30; ++i) f.put8(kBits + i / 8, 0);
         actions = {c.code};
+        // The purchase's words, the dialog's cursor and affordable byte hold
+        // a pattern, so each store shows whole and a stray one shows at all.
+        for (std::uint32_t a : {0xBE4u, 0xBE8u, 0x1F3Cu}) f.put32(kScreen + a, 0xA5A5A5A5);
+        f.put8(kScreen + 0x28F8, 0xA5);
+        for (std::uint32_t a = 0xBDD; a < 0xBE0; ++a) f.put8(kScreen + a, 0xA5);  // past the refresh byte
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(c.routine, kScreen, {});
+        // A confirm opens the purchase (its item, the return phase, the
+        // dialog's cursor on the buy choice and whether the miles reach the
+        // price); a cancel steps the phase; a move marks the refresh.
+        test_support::GuestWrites writes;
+        if (c.phase != 40) writes.u32(kScreen + 0x37C, c.phase);
+        if (c.code == 0)
+            writes.u32(kScreen + 0xBE4, c.item).u32(kScreen + 0xBE8, c.back).u32(kScreen + 0x1F3C, 3).u8(
+                kScreen + 0x28F8, c.affordable);
+        if (c.code == 2 || c.code == 4) writes.u8(kScreen + 0xBDC, 1);
+        EXPECT_TRUE(diff.wrote(writes));
         EXPECT_EQ(r.eax, 0u);
         EXPECT_EQ(only(kInput, 1).at(0).args[0], 0u);
         EXPECT_EQ(only(0x48C3F0, 0).size(), c.preview ? 1u : 0u);
         EXPECT_EQ(configures(kScreen + 0x938).at(0)[0], 0x440000 + c.hold);
-        EXPECT_EQ(f.u32(kScreen + 0x37C), c.phase);
-        if (c.code == 0) {
-            EXPECT_EQ(f.u32(kScreen + 0xBE4), c.item);
-            EXPECT_EQ(f.u32(kScreen + 0xBE8), c.back);
-        }
         const auto selects = only(0x48C290, 3);
         EXPECT_EQ(selects.size(), c.selects);
         if (c.selects && c.routine == 0x4D54E0) {
@@ -718,7 +832,6 @@ TEST_F(ShowroomBulk, ListStepsPurchaseLeaveAndMoveWithTheirShowSteps) {
         if (c.selects && c.routine == 0x4D4E70) {
             EXPECT_EQ(selects[0].args, (std::vector<std::uint32_t>{103, 53, 1}));
         }
-        EXPECT_EQ(f.u8(kScreen + 0xBDC), c.code == 2 || c.code == 4 ? 1u : 0u);
     }
 }
 
@@ -734,12 +847,23 @@ TEST_F(ShowroomBulk, ScriptedPassBuysAnAffordableItem) {
     }
     miles(1000.0f);
     f.put32(kScreen + 0x37C, 0);
+    strip_pattern(f, kScreen + 0x9D8);
+    for (std::uint32_t a = 0x3A0; a < 0x3B0; ++a) f.put8(kScreen + a, 0xA5);
+    for (std::uint32_t a : {0xBE0u, 0xB38u, 0x1FE0u + 1104}) f.put32(kScreen + a, 0xA5A5A5A5);
+    auto diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     EXPECT_EQ(f.run(0x4D4C50, kScreen, {}).eax & 0xFF, 1u);
-    EXPECT_EQ(f.u32(kScreen + 0x37C), 1u);
+    // The main menu set up: no item, the list and the strip of its five
+    // entries, the badge for item 0 (not owned), phase 1.
+    test_support::GuestWrites menu;
+    menu.u32(kScreen + 0xBE0, 207).u32(kScreen + 0x37C, 1).u32(kScreen + 0xB38, 0).u32(kScreen + 0x1FE0 + 1104, 9);
+    list_layout(menu, kScreen + 0x380, 19.0f, -180.0f, -50.0f, 1);
+    strip_set_up(menu, kScreen + 0x9D8, 0x44005E, 4, 20, 10, 1);
+    EXPECT_TRUE(diff->wrote(menu));
     f.put32(kScreen + 0x380, 0);
     actions = {0};
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     EXPECT_EQ(f.run(0x4D3F80, kScreen, {}).eax, 1u);
-    EXPECT_EQ(f.u32(kScreen + 0x37C), 3u);
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites().u32(kScreen + 0x37C, 3)));  // the car list's set-up
     // The native car list set-up: negative item base, phase 4.
     f.put32(kScreen + 0xBE0, 0xFFFFFFFF);
     f.put32(kScreen + 0x37C, 4);
@@ -747,25 +871,41 @@ TEST_F(ShowroomBulk, ScriptedPassBuysAnAffordableItem) {
     own(platform::VehicleMenuUnlocks[7]);
     f.calls.clear();
     actions = {12};
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     f.run(0x4D4E70, kScreen, {});
-    EXPECT_EQ(f.u8(record(5)), 1u);
-    EXPECT_EQ(f.u8(record(5) + 16), 1u);
-    EXPECT_EQ(f.u8(record(6) + 16), 1u);  // 1000 miles reach the price 300 too
+    // Record 5 unlocked; the reach refresh puts every record in reach (1000
+    // miles pay each price of 300, records 0 and 1 are unlocked).
+    test_support::GuestWrites available;
+    available.u8(record(5), 1);
+    for (std::uint32_t i = 0; i < 30; ++i) available.u8(record(i) + 16, 1);
+    EXPECT_TRUE(diff->wrote(available));
     EXPECT_EQ(only(0x48C290, 3).size(), 1u);
     // Confirm on record 9 (item 11): the dialog opens with the item affordable.
     f.put32(kScreen + 0x380, 9);
     actions = {0};
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     f.run(0x4D4E70, kScreen, {});
-    EXPECT_EQ(f.u32(kScreen + 0x37C), 22u);
-    EXPECT_EQ(f.u8(kScreen + 0x28F8), 1u);
+    // The purchase of item 11 back to the car list: the dialog open on the
+    // buy choice, the item affordable.
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites()
+                                .u32(kScreen + 0xBE4, 11)
+                                .u32(kScreen + 0xBE8, 4)
+                                .u32(kScreen + 0x37C, 22)
+                                .u32(kScreen + 0x1F3C, 3)
+                                .u8(kScreen + 0x28F8, 1)));
     f.put8(kChanges, 0);
     actions = {0};
+    const std::uint8_t bits_before = f.u8(kBits + 1);
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     f.run(0x4D4840, kScreen, {});
-    EXPECT_EQ(f.u32(kScreen + 0x37C), 23u);
-    EXPECT_EQ(f.u8(kScreen + 0xBDC), 1u);
-    EXPECT_EQ(f.u8(kChanges), 2u);
-    EXPECT_EQ(f.u8(kBits + 1) & (1u << 3), 1u << 3);
-    EXPECT_EQ(rf(kMiles), 700.0f);
+    // Bought: the price off the miles, item 11's bit, the change flag's bit
+    // 1, the refresh, phase 23.
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites()
+                                .u32(kScreen + 0x37C, 23)
+                                .u8(kScreen + 0xBDC, 1)
+                                .u8(kChanges, 2)
+                                .u8(kBits + 1, static_cast<std::uint8_t>(bits_before | (1u << 3)))
+                                .f32(kMiles, 700.0f)));
 }
 
 // ---- Requests screen --------------------------------------------------------------------
@@ -831,7 +971,9 @@ TEST_F(RequestsBulk, ReachedCountIsOneMoreThanTheLastGradedCategory) {
         SCOPED_TRACE(testing::Message() << c.count << ": " << c.g0 << c.g1 << c.g2 << c.g3);
         f.put32(0x5CE954 + 4 * 6, c.count);
         grades(12, c.g0, c.g1, c.g2, c.g3);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4EA030, 0, {6, 12}).eax, c.reached);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));  // a reader
     }
     EXPECT_THROW(f.run(0x4EA030, 0, {15, 12}), std::exception);
     // A count past the four categories a stage can list is refused, by the
@@ -853,7 +995,9 @@ TEST_F(RequestsBulk, CaptionNumbersFollowTheRequestTypeAndParameter) {
         SCOPED_TRACE(testing::Message() << c.type << "/" << c.parameter);
         f.calls.clear();
         request(1, c.type, c.parameter);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4EA070, 0, {12, 2, 1}).eax, c.caption);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));  // a reader
         EXPECT_EQ(only(0x4F1A90, 2).at(0).args, (std::vector<std::uint32_t>{0x64F0C0 + 32, 0x84B400 + 16 * 12}));
     }
 }
@@ -874,7 +1018,11 @@ TEST_F(RequestsBulk, SelectionPlacesTheCursorAndShowsTheListInCategoryMode) {
         f.put32(0x5CE998 + 12 * k, k + 1);
     }
     f.put8(kScreen + 52, 0);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4EA210, kScreen, {}).eax, 0x970u);
+    // The cursor and the list are the records' to show: the selection
+    // stores nothing of its own.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     EXPECT_EQ(resets(), (std::vector<std::uint32_t>{kScreen + 540, kScreen + 380}));
     EXPECT_TRUE(configures(kScreen + 540).empty());
     EXPECT_EQ(configures(kScreen + 380).at(0),
@@ -882,7 +1030,9 @@ TEST_F(RequestsBulk, SelectionPlacesTheCursorAndShowsTheListInCategoryMode) {
     f.calls.clear();
     f.put8(kScreen + 52, 1);
     f.put32(kScreen + 56, 2);
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4EA210, kScreen, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     EXPECT_EQ(configures(kScreen + 540).at(0),
               (std::vector<std::uint32_t>{0x4400E2, 2, 3, 4, 0, 0, 0, one, one, one, 0}));
     EXPECT_EQ(configures(kScreen + 380).at(0),
@@ -974,7 +1124,9 @@ TEST_F(RequestsBulk, ControlMovesChoosesAndLeavesAsTheStateTableSays) {
 }
 
 TEST_F(RequestsBulk, SuspendHidesAllFiftyRecords) {
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4EAEB0, kScreen, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));  // the resets are the records' own
     EXPECT_EQ(r.removed, 0u);
     std::vector<std::uint32_t> expected = {60, 220};
     for (std::uint32_t k = 0; k < 4; ++k) expected.insert(expected.end(), {700 + 160 * k, 1340 + 160 * k, 1980 + 160 * k});
@@ -1008,7 +1160,10 @@ TEST_F(RequestsBulk, DisplayStageGradesAndRowsFollowTheLicenceGrades) {
         f.calls.clear();
         f.put32(0x5CE954 + 4 * 5, c.count);
         grades(35, c.g0, c.g1, c.g2, c.g3);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4EA610, kScreen, {});
+        // The display configures records and prints; it stores nothing.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
         const auto marker = configures(kScreen + 2620 + 160 * 5);
         ASSERT_EQ(marker.size(), c.marker ? 1u : 0u);
         if (c.marker) {
@@ -1044,7 +1199,9 @@ TEST_F(RequestsBulk, DisplayOnTheStartEntryShowsTheStartTitleAndText) {
         f.put32(0x5CEB08 + 12 * i, 0x440200 + i);
     }
     f.put32(kPosition, 0);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4EA610, kScreen, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     EXPECT_EQ(r.eax, 0xD4Au);  // the text widget's display
     EXPECT_EQ(configures(kScreen + 60).at(0)[1], 0u);
     EXPECT_EQ(configures(kScreen + 220).at(0)[1], 0u);
@@ -1081,7 +1238,9 @@ TEST_F(RequestsBulk, DisplayInCategoryModePrintsAtMostThreeCaptions) {
         f.calls.clear();
         records = c.records;
         f.put32(kStages + 120 * 3 + 28, c.course);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4EA610, kScreen, {});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
         EXPECT_EQ(r.eax, c.result);
         EXPECT_EQ(only(0x4F1BA0, 2).size(), c.course < 60 ? 1u : 0u);
         if (c.course < 60) {

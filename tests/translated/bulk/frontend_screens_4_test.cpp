@@ -5,7 +5,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
+#include <memory>
 #include <string>
 #include <tuple>
 
@@ -42,6 +44,13 @@ protected:
     float rf(u32 a) const { return std::bit_cast<float>(f.u32(a)); }
     void putf(u32 a, float v) { f.put32(a, std::bit_cast<u32>(v)); }
 };
+
+// A teardown's writes: the base table on each object whose destructor runs.
+test_support::GuestWrites base_tables(std::initializer_list<u32> objects) {
+    test_support::GuestWrites w;
+    for (u32 at : objects) w.u32(at, 0x5C18C8);
+    return w;
+}
 
 // ---- LAN rating record ------------------------------------------------------------------
 
@@ -180,14 +189,20 @@ TEST_F(RatingBulk, GradingMatchesTheNativeRatingStep) {
         for (float d : {-0.5f, 0.0f, 0.5f}) ratings.push_back(threshold(g) + d);
     for (float rating : ratings) {
         SCOPED_TRACE(rating);
-        record(rating, 0, 99);
+        // The count and the word past the record hold a pattern, so a store
+        // beside the rating or the grade shows.
+        record(rating, 0xA5A5A5A5, 99);
+        f.put32(kRecord + 12, 0xA5A5A5A5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const u32 eax = f.run(0x4EEE60, kRecord, {0, 0}).eax;
         std::vector<std::uint8_t> block(12);
         std::memcpy(block.data(), &rating, 4);
         platform::rating_4eee60(driving::Bytes(block.data(), block.size()));
         const driving::Bytes b(block.data(), block.size());
-        EXPECT_EQ(f.u32(kRecord), b.u32(0));
-        EXPECT_EQ(f.u32(kRecord + 8), b.u32(8));
+        // The rating as the native step clamps it, and its grade; nothing else.
+        test_support::GuestWrites writes;
+        if (b.u32(0) != std::bit_cast<u32>(rating)) writes.u32(kRecord, b.u32(0));
+        EXPECT_TRUE(diff.wrote(writes.u32(kRecord + 8, b.u32(8))));
         EXPECT_EQ(eax, b.i32(8) < 0 ? 24u : b.u32(8));
     }
 }
@@ -280,7 +295,9 @@ TEST_F(Screens4Bulk, SelectorDisplayIsTheCaptionsDisplayAndTheFinishMarksTheEnd)
         seen_ecx = c.ecx;
         return 0xD15u;
     });
+    auto shown = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x4D8FC0, kScreen, {});
+    EXPECT_TRUE(shown.wrote(test_support::GuestWrites()));  // the captions' display is the widget's to draw
     EXPECT_EQ(r.eax, 0xD15u);
     EXPECT_EQ(r.removed, 0u);
     EXPECT_EQ(seen_ecx, kScreen + 0x158);
@@ -288,10 +305,13 @@ TEST_F(Screens4Bulk, SelectorDisplayIsTheCaptionsDisplayAndTheFinishMarksTheEnd)
         SCOPED_TRACE(answer);
         f.stand_in(kRelease, 0, [answer](TranslatedFixture&, const PcRaceCall&) { return answer; });
         f.put8(kScreen + 0x14D, 0);
+        // The end byte's neighbours hold a pattern, so a store wider than it shows.
+        for (u32 a : {0x14Cu, 0x14Eu, 0x14Fu}) f.put8(kScreen + a, 0xA5);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         r = f.run(0x4D8FF0, kScreen, {});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(kScreen + 0x14D, 1)));
         EXPECT_EQ(r.eax, answer);
-        EXPECT_EQ(f.u8(kScreen + 0x14D), 1u);
         expect_log({{kRelease, kScreen + 0x34, {}}});
     }
     // The deleting destructors of the selector and of the list board leave
@@ -312,25 +332,61 @@ TEST_F(Screens4Bulk, SelectorDisplayIsTheCaptionsDisplayAndTheFinishMarksTheEnd)
 
 // ---- Rankings list board: page request and result rows ------------------------------------
 
-struct Entry {
-    u32 table, kind, first, count;
-    bool operator==(const Entry&) const = default;
-};
-std::ostream& operator<<(std::ostream& o, const Entry& e) {
-    return o << "{" << e.table << ", " << e.kind << ", " << static_cast<std::int32_t>(e.first) << ", "
-             << static_cast<std::int32_t>(e.count) << "}";
+// A page request's send: the record manager's first queue slot handed to
+// the record request (its operation, board, key, start and count), the
+// manager's page words for that operation. The fields it writes hold a
+// pattern first (`pattern_page_send`), so each write shows; the queue must
+// be empty.
+constexpr u32 kRecordRequest = 0x98A708, kPagePosition = kRecordManager + 0x13D28,
+              kPageOther = kRecordManager + 0x13D2C, kPageDirection = kRecordManager + 0x13D36;
+constexpr u32 kRequestWords[] = {20, 56, 60, 64, 68, 864, 868, 872, 876, 908};
+void pattern_page_send(TranslatedFixture& f) {
+    for (u32 i = 0; i < 20; ++i) f.put8(kQueue + i, 0xA5);
+    for (u32 at : kRequestWords) f.put32(kRecordRequest + at, 0xA5A5A5A5);
+    f.put32(kPagePosition, 0xA5A5A5A5);
+    f.put32(kPageOther, 0xA5A5A5A5);
+    f.put8(kPageDirection, 0xA5);
+}
+// The writes of one page of `count` rows from rank `first` of `table`
+// queued as `type` (1 a page, 2 a page after the own entry, 3 around the
+// own entry, 4 a paged table) and sent, no identifier or own key held.
+test_support::GuestWrites& page_sent(test_support::GuestWrites& w, u32 table, u32 type, u32 first, u32 count) {
+    w.u32(kQueue, table).u32(kQueue + 4, type).u8(kQueue + 8, 1).u32(kQueue + 12, first).u32(kQueue + 16, count);
+    w.u32(kQueued, 1);
+    const u32 operation = type == 1 ? 3 : type == 2 ? 4 : type == 3 ? 1 : 6;
+    const bool from_top = type == 3 || type == 4;  // the key or the paging places these
+    w.u32(kRecordRequest + 20, operation).u32(kRecordRequest + 868, table);
+    w.u32(kRecordRequest + 56, 0).u32(kRecordRequest + 60, 0);
+    w.u32(kRecordRequest + 872, from_top ? 0 : first).u32(kRecordRequest + 876, count).u32(kRecordRequest + 908, 0);
+    // A page after the own entry lists the identifiers from the first; from
+    // rank 1 the own key first, one row fewer wanted. None is held.
+    if (type == 2 && first == 1)
+        w.u32(kRecordRequest + 64, 0).u32(kRecordRequest + 68, 0).u32(kRecordRequest + 876, count - 1);
+    if (type == 2) w.u32(kRecordRequest + 864, first == 1 ? 1 : 0);
+    if (type == 4) w.u8(kPageDirection, 0).u32(kPagePosition, first);
+    else w.u32(kPagePosition, 0).u32(kPageOther, 0);
+    return w;
+}
+
+// A text widget given a text format as its constructor leaves it (the
+// stand-in `text_format_defaults_48d570`) with font `font` and mode `mode`:
+// the clip rectangle, the colour, the scales and the position 1.0, the text
+// flags 1, active. `pattern_text_format` fills those fields first, so each
+// write shows.
+constexpr u32 kFormatWords[] = {0x34, 0x38, 0x450, 0x454, 0x45C, 0x460, 0x464, 0x468, 0x46C, 0x474, 0x478, 0x47C,
+                                0x480};
+void pattern_text_format(TranslatedFixture& f, u32 text) {
+    for (u32 o : kFormatWords) f.put32(text + o, 0xA5A5A5A5);
+    for (u32 o : {0x4Du, 0x470u}) f.put8(text + o, 0xA5);
+}
+test_support::GuestWrites& text_format_applied(test_support::GuestWrites& w, u32 text, u32 font, u32 mode) {
+    w.u32(text + 0x45C, 1024).u32(text + 0x460, 0).u32(text + 0x464, 0).u32(text + 0x468, 480).u32(text + 0x46C, 640);
+    w.u8(text + 0x4D, 1).u32(text + 0x450, font).u32(text + 0x474, 0xFF3F474A).u32(text + 0x454, mode).u8(text + 0x470, 0);
+    return w.f32(text + 0x478, 1.0f).f32(text + 0x47C, 1.0f).f32(text + 0x34, 1.0f).f32(text + 0x38, 1.0f).u32(text + 0x480, 1);
 }
 
 class ListBoardBulk : public Screens4Bulk {
 protected:
-    std::vector<Entry> queued() const {
-        std::vector<Entry> out;
-        for (u32 i = 0; i < f.u32(kQueued); ++i) {
-            const u32 e = kQueue + 20 * i;
-            out.push_back({f.u32(e), f.u32(e + 4), f.u32(e + 12), f.u32(e + 16)});
-        }
-        return out;
-    }
     void empty_queue() {
         for (u32 i = 0; i < 20 * 15; ++i) f.put8(kQueue + i, 0);
         f.put32(kQueued, 0);
@@ -364,14 +420,17 @@ TEST_F(ListBoardBulk, PageRequestPicksTheTablesByCategoryAndThePageByKind) {
         f.put8(kScreen + 0x271E4, 0);
         f.put32(0x7D68D8, 0);
         const u32 t = table(c.table_set ? 0 : 1, c.category, c.table_set, c.first, kArgument, c.second, c.variant);
+        pattern_page_send(f);
+        for (u32 b = 1; b < 4; ++b) f.put8(kScreen + 0x271E4 + b, 0xA5);  // so a wider store of the pending byte shows
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4D9230, kScreen, {kArgument, kStart, kRows});
         EXPECT_EQ(r.removed, 12u);
-        std::vector<Entry> want;
-        if (c.type != 0) want.push_back({t, c.type, kStart + 1, kRows});
-        EXPECT_EQ(queued(), want);
-        EXPECT_EQ(f.u8(kScreen + 0x271E4), 1u);
-        EXPECT_EQ(f.u32(0x7D68D8), 28u);
+        // The page queued and sent (none for a kind without a page type),
+        // the pending byte and the lobby's request state.
+        test_support::GuestWrites writes;
+        if (c.type != 0) page_sent(writes, t, c.type, kStart + 1, kRows);
+        EXPECT_TRUE(diff.wrote(writes.u8(kScreen + 0x271E4, 1).u32(0x7D68D8, 28)));
         EXPECT_EQ(addresses().at(0), 0x4940D0u);
         EXPECT_EQ(f.calls.at(0).ecx, kRecordManager);
     }
@@ -397,8 +456,18 @@ TEST_F(ListBoardBulk, ResultRowsTakeThePageAndTheOwnRankJump) {
         f.put8(kScreen + 0x26459, static_cast<std::uint8_t>(c.kind));
         f.put32(kScreen + 0x271E0, c.top);
         f.put8(0x672DF8, c.jump ? 1 : 0);
+        for (u32 b = 1; b < 4; ++b) f.put8(0x672DF8 + b, 0xA5);  // so a wider clear of the jump byte shows
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4D9360, kScreen, {});
+        // Kind 5's ranks renumbered from the page start, the page start the
+        // own rank's on a jump, and the jump byte taken.
+        test_support::GuestWrites writes;
+        if (c.kind == 5)
+            for (u32 i = 0; i < 5; ++i) writes.u32(kRecordManager + 64 * i, c.top + i + 1);
+        if (c.top_after != c.top) writes.u32(kScreen + 0x271E0, c.top_after);
+        if (c.jump) writes.u8(0x672DF8, 0);
+        EXPECT_TRUE(diff.wrote(writes));
         EXPECT_EQ(r.removed, 0u);
         const auto rows = only(0x51E140, 12);
         ASSERT_EQ(rows.size(), 5u);
@@ -406,13 +475,8 @@ TEST_F(ListBoardBulk, ResultRowsTakeThePageAndTheOwnRankJump) {
             EXPECT_EQ(rows[i].ecx, list);
             EXPECT_EQ(rows[i].args, (std::vector<u32>{0, c.top + i, 0, 0, 0, 0, 1, i, 0, 1, 0, 0xFFFFFFFF}));
         }
-        if (c.kind == 5) {
-            for (u32 i = 0; i < 5; ++i) EXPECT_EQ(f.u32(kRecordManager + 64 * i), c.top + i + 1);
-        }
         EXPECT_EQ(only(0x51F280, 3), (std::vector<Logged>{{0x51F280, list, {0, 0, 1}}}));
         EXPECT_EQ(only(0x48EE80, 3).at(0).args, (std::vector<u32>{kScreen + 0x264FC, 0x7000000u + 835, 1234}));
-        EXPECT_EQ(f.u32(kScreen + 0x271E0), c.top_after);
-        EXPECT_EQ(f.u8(0x672DF8), 0u);
     }
 }
 
@@ -447,12 +511,16 @@ protected:
 TEST_F(InterludeBulk, ConstructInitControlToTheEndSuspendAndDelete) {
     const u32 one = f32(1.0f), back = f32(-1.0f);
     f.put32(kScreen, 0x5C18C8);
+    // The kind word and the closing byte hold a pattern, so each store shows.
+    f.put32(kScreen + 8, 0xA5A5A5A5);
+    f.put8(kScreen + 372, 0xA5);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x4DE9D0, kScreen, {});
+    // The table, the kind and the closing byte: the layers are the
+    // resource constructor's to build, and the chain word ends as it began.
+    EXPECT_TRUE(diff.wrote(
+        test_support::GuestWrites().u32(kScreen, kInterludeVtable).u32(kScreen + 8, 20).u8(kScreen + 372, 0)));
     EXPECT_EQ(r.eax, kScreen);
-    EXPECT_EQ(f.u32(kScreen), kInterludeVtable);
-    EXPECT_EQ(f.u32(kScreen + 8), 20u);
-    EXPECT_EQ(f.u8(kScreen + 372), 0u);
-    EXPECT_EQ(f.u32(kTib), kEndOfChain);
     EXPECT_EQ(handler_seen, 0x591063u);
     EXPECT_EQ(ui_calls(), (std::vector<std::pair<u32, u32>>{{0x465160, 52}, {0x465160, 212}}));
 
@@ -460,7 +528,7 @@ TEST_F(InterludeBulk, ConstructInitControlToTheEndSuspendAndDelete) {
     f.calls.clear();
     f.put8(kScreen + 372, 1);
     for (u32 b = 373; b < 376; ++b) f.put8(kScreen + b, 0xA5);  // so a wider store of the closing byte shows
-    auto diff = test_support::GuestDiff::writable(f.memory);
+    diff = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x4DEAB0, kScreen, {});
     EXPECT_EQ(r.eax & 0xFF, 1u);
     EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(kScreen + 372, 0)));
@@ -474,7 +542,9 @@ TEST_F(InterludeBulk, ConstructInitControlToTheEndSuspendAndDelete) {
     readies = {0, 0};
     for (int i = 0; i < 2; ++i) {
         f.calls.clear();
+        diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4DEBE0, kScreen, {}).eax, 0u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
         EXPECT_EQ(ui_calls(), (std::vector<std::pair<u32, u32>>{{kUiTick, 52}, {kReady, 52}}));
     }
     // The hand-over: the second layer committed once and ticked, then the closing step.
@@ -491,10 +561,13 @@ TEST_F(InterludeBulk, ConstructInitControlToTheEndSuspendAndDelete) {
                                                            {kUiConfigure, 52}, {kCommit, 52}}));
     EXPECT_EQ(configures(kScreen + 52).at(0), (std::vector<u32>{0x440003, 14, 0, 9, 1, 0, 0, one, one, back, 0}));
     EXPECT_EQ(only(0x441130, 0), (std::vector<Logged>{{0x441130, kOwner, {}}}));
-    // Closing: 0 while the backward animation plays, then 4 on every call.
+    // Closing: 0 while the backward animation plays, then 4 on every call;
+    // the closing step stores nothing more.
     readies = {0};
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4DEBE0, kScreen, {}).eax, 0u);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(f.run(0x4DEBE0, kScreen, {}).eax, 4u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     // A second layer that holds a handle is not committed again.
     f.put8(kScreen + 372, 0);
     f.put32(kScreen + 220, 5);
@@ -503,18 +576,21 @@ TEST_F(InterludeBulk, ConstructInitControlToTheEndSuspendAndDelete) {
     EXPECT_EQ(ui_calls().at(2), (std::pair<u32, u32>{kUiTick, 212}));
 
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4DEB40, kScreen, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));  // the layers reset themselves
     EXPECT_EQ(ui_calls(), (std::vector<std::pair<u32, u32>>{{kUiReset, 52}, {kUiReset, 212}}));
 
     for (u32 flags : {0u, 1u}) {
         SCOPED_TRACE(flags);
         f.calls.clear();
         f.put32(kScreen, 0x12345678);
+        diff = test_support::GuestDiff::writable(f.memory);
         r = f.run(0x4DEBC0, kScreen, {flags});
         EXPECT_EQ(r.eax, kScreen);
         EXPECT_EQ(r.removed, 4u);
-        EXPECT_EQ(f.u32(kScreen), 0x5C18C8u);  // the base destructor's own vtable last
-        EXPECT_EQ(f.u32(kTib), kEndOfChain);
+        // The base destructor's own table last; the chain word ends as it began.
+        EXPECT_TRUE(diff.wrote(base_tables({kScreen})));
         EXPECT_EQ(handler_seen, 0x591063u);
         EXPECT_EQ(ui_calls(), (std::vector<std::pair<u32, u32>>{{kUiReset, 212}, {kUiReset, 52}}));
         EXPECT_EQ(only(kFree, 1).size(), flags);
@@ -542,28 +618,39 @@ TEST_F(InterludeBulk, FactoryMadeInterludeRunsThroughItsVtable) {
         r.constructor = constructor;
         return r.f->run(constructor, handle, {}).eax;
     };
+    // The block the allocator hands over holds a pattern, so the
+    // constructor's every store shows.
+    for (u32 i = 0; i < 380; ++i) f.put8(kHeap + i, 0xA5);
+    auto diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     const u32 obj = driving::object_factory_441f30(services);
     ASSERT_EQ(obj, kHeap);
     EXPECT_EQ(rig.size, 380u);
     EXPECT_EQ(rig.constructor, 0x4DE9D0u);
-    EXPECT_EQ(f.u32(obj + 8), 20u);
-    EXPECT_EQ(f.u32(kTib), kEndOfChain);
+    // The interlude's table, its kind and its closing byte; its layers are
+    // the resource constructor's (stood in); the chain word as it began.
+    EXPECT_TRUE(diff->wrote(
+        test_support::GuestWrites().u32(obj, kInterludeVtable).u32(obj + 8, 20).u8(obj + 372, 0)));
     const auto slot = [&](u32 offset, std::vector<u32> args = {}) { return f.run(f.u32(kInterludeVtable + offset), obj, args); };
     EXPECT_EQ(slot(4).eax & 0xFF, 1u);
     f.put32(obj + 220, 0xFFFFFFFF);  // the second layer holds no handle until committed
     readies = {0, 0, 1, 0, 0, 1};  // opening twice, the hand-over, closing twice, closed
     std::vector<u32> answers;
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     for (int i = 0; i < 8; ++i) answers.push_back(slot(8).eax);
     EXPECT_EQ(answers, (std::vector<u32>{0, 0, 0, 0, 0, 4, 4, 4}));
-    EXPECT_EQ(f.u32(obj + 4), 23u);
+    // Through the frames: the hand-over's next kind 23, the result 4 and the closing byte.
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites().u32(obj + 4, 23).u32(obj + 376, 4).u8(obj + 372, 1)));
     f.calls.clear();
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     slot(16);
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites()));
     EXPECT_EQ(ui_calls(), (std::vector<std::pair<u32, u32>>{{kUiReset, obj + 52 - kScreen}, {kUiReset, obj + 212 - kScreen}}));
     f.calls.clear();
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     EXPECT_EQ(slot(0, {1}).eax, obj);
+    EXPECT_TRUE(diff->wrote(base_tables({obj})));  // freed by the stood-in free, its bytes kept
     ASSERT_EQ(only(kFree, 1).size(), 1u);
     EXPECT_EQ(only(kFree, 1)[0].args[0], obj);
-    EXPECT_EQ(f.u32(kTib), kEndOfChain);
 }
 
 // ---- Retire overlay -------------------------------------------------------------------------
@@ -653,11 +740,19 @@ TEST_F(RetireBulk, ControlAsksLeavesWaitsAndSuspendEndsTheRaceOnceLeft) {
         f.put8(kLobby + 5, 1);
         f.put8(0x830C00, c.busy);
         f.put32(0x7D68D8, 0);
+        // The pause byte's neighbours hold a pattern, so a store wider than
+        // the byte shows.
+        for (u32 b = 1; b < 4; ++b) f.put8(kScreen + 4840 + b, 0xA5);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4DE860, kScreen, {}).eax, c.result);
-        EXPECT_EQ(f.u32(kScreen + 52), c.state_after);
+        // The state moved on; leaving puts the lobby in state 20 and gives
+        // the pause back.
         const bool left = c.state == 1;
-        EXPECT_EQ(f.u32(0x7D68D8), left ? 20u : 0u);
+        test_support::GuestWrites writes;
+        if (c.state_after != c.state) writes.u32(kScreen + 52, c.state_after);
+        if (left) writes.u32(0x7D68D8, 20).u8(kScreen + 4840, 0);
+        EXPECT_TRUE(diff.wrote(writes));
         std::vector<Logged> lobby_calls;
         for (const Logged& l : only(kLobbySlot, 1))
             if (l.ecx == kLobby) lobby_calls.push_back(l);
@@ -668,7 +763,6 @@ TEST_F(RetireBulk, ControlAsksLeavesWaitsAndSuspendEndsTheRaceOnceLeft) {
             EXPECT_EQ(only(0x440A10, 2)[0].args, (std::vector<u32>{8, 24}));
             EXPECT_EQ(only(0x444B20, 3).at(0).args, (std::vector<u32>{0, 1, 0}));
         }
-        EXPECT_EQ(f.u8(kScreen + 4840), left ? 0u : 1u);
     }
     EXPECT_EQ(f.run(0x4DE920, kScreen, {}).eax, kWindowSlot + 3);
     // Suspend: the pause given back in every state; the race ended in state 3 only.
@@ -680,14 +774,19 @@ TEST_F(RetireBulk, ControlAsksLeavesWaitsAndSuspendEndsTheRaceOnceLeft) {
             f.put8(kScreen + 4840, 1);
             f.put32(0x7C24EC, 0xFFFFFF00);
             f.put8(0x7C27D4, 0x81);
+            for (u32 b = 1; b < 4; ++b) f.put8(kScreen + 4840 + b, 0xA5);  // so a wider clear of the pause byte shows
             f.calls.clear();
+            const auto diff = test_support::GuestDiff::writable(f.memory);
             f.run(0x4DE930, kScreen, {});
             EXPECT_EQ(only(kWindowSlot + 4, 0).size(), 1u);
             EXPECT_EQ(only(0x4409C0, 0).size(), 1u);
-            EXPECT_EQ(f.u8(kScreen + 4840), 0u);
+            // The pause given back; an ended race adds its frames to the
+            // licence's sum (unbounded) and sets the change flag's bit 1.
             const bool over = state == 3;
-            EXPECT_EQ(f.u32(0x7C24EC), over ? 0xFFFFFF00u + 900 : 0xFFFFFF00u);  // the sum unbounded
-            EXPECT_EQ(f.u8(0x7C27D4), over ? 0x83u : 0x81u);
+            test_support::GuestWrites writes;
+            writes.u8(kScreen + 4840, 0);
+            if (over) writes.u32(0x7C24EC, 0xFFFFFF00u + 900).u8(0x7C27D4, 0x83);
+            EXPECT_TRUE(diff.wrote(writes));
             EXPECT_EQ(only(0x450230, 1).size(), over ? 1u : 0u);
             if (over) {
                 EXPECT_EQ(only(0x450230, 1)[0].args[0], 7u);
@@ -740,21 +839,9 @@ protected:
         for (const Logged& l : only(0x440EA0, 8)) out.push_back(l.args);
         return out;
     }
-    // The page requests made: their start ranks (the queue's first rank minus 1).
-    std::vector<u32> pages() const {
-        std::vector<u32> out;
-        for (const Logged& l : only(0x4940D0, 0)) (void)l, out.push_back(0);
-        for (u32 i = 0; i < out.size() && i < f.u32(kQueued); ++i) out[i] = f.u32(kQueue + 20 * i + 12) - 1;
-        return out;
-    }
     void empty_queue() {
         for (u32 i = 0; i < 20 * 15; ++i) f.put8(kQueue + i, 0);
         f.put32(kQueued, 0);
-    }
-    u32 highlights() const {
-        u32 mask = 0;
-        for (u32 n = 0; n < 16; ++n) mask |= f.u32(kOnlineList + kShown + n * kRow + 0x34) != 0 ? 1u << n : 0;
-        return mask;
     }
     u32 control(u32 action) {
         actions = {action};
@@ -779,27 +866,39 @@ TEST_F(OnlineBoardBulk, InitStartsAtKindZeroAndAsksForThePageOnlyWhenConnected) 
         f.put32(kScreen + 0x38, 40);
         f.put8(kScreen + 0x3D, 1);
         empty_queue();
+        // The status text's format fields, the kind word, the timer and the
+        // pending byte's neighbours hold a pattern, and the status text takes
+        // its format's constructor defaults, so each write shows whole.
+        pattern_page_send(f);
+        pattern_text_format(f, kStatus);
+        f.put32(kScreen + 4, 0xA5A5A5A5);
+        f.put32(kScreen + 0x275D0, 0xA5A5A5A5);
+        f.put32(kScreen + 0x275D4, 0xA5A5A5A5);
+        for (u32 b = 1; b < 4; ++b) f.put8(kScreen + 0x27140 + b, 0xA5);
+        f.put8(kScreen + 0x27140, 0xA5);
+        f.drop_stand_in(0x48D570);
+        f.stand_in(0x48D570, 0, text_format_defaults_48d570);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4DB4F0, kScreen, {});
+        f.drop_stand_in(0x48D570);
+        f.stand_in(0x48D570, 0);
+        // The next kind, the list at kind 0 from the top, the leave flag
+        // down, the timer started and no dots, the status text in font 9 mode 13; while
+        // connected the first page of table 231 asked for, pending.
+        test_support::GuestWrites writes;
+        writes.u32(kScreen + 4, 83).u8(kScreen + 0x3D, 0).u8(kOnlineList + 0x2611D, 0).u32(kScreen + 0x38, 0);
+        writes.f32(kScreen + 0x275D0, 100.0f).u32(kScreen + 0x275D4, 0);
+        text_format_applied(writes, kStatus, 9, 13);
+        if (net) page_sent(writes, 231, 1, 1, 5).u32(0x7D68D8, 28);
+        writes.u8(kScreen + 0x27140, static_cast<std::uint8_t>(net));
+        EXPECT_TRUE(diff.wrote(writes));
         EXPECT_EQ(r.eax & 0xFF, 1u);
-        EXPECT_EQ(f.u32(kScreen + 4), 83u);
-        EXPECT_EQ(f.u8(kScreen + 0x3D), 0u);
-        EXPECT_EQ(f.u8(kOnlineList + 0x2611D), 0u);
-        EXPECT_EQ(f.u32(kScreen + 0x38), 0u);
-        EXPECT_EQ(rf(kScreen + 0x275D0), 100.0f);
         EXPECT_EQ(only(kStatusReinit, 0).size(), 1u);
         EXPECT_EQ(prints().back(), 0x6255D5u);
         EXPECT_EQ(only(0x48E530, 2).at(0).args, (std::vector<u32>{f32(60.0f), f32(342.0f)}));
         EXPECT_EQ(only(0x51C440, 2), (std::vector<Logged>{{0x51C440, kOnlineList, {1, 0}}}));
         EXPECT_EQ(only(0x51B7B0, 3), (std::vector<Logged>{{0x51B7B0, kScreen + 0x26EE8, {0x5CD7A0, 0, 1}}}));
-        EXPECT_EQ(f.u32(kQueued), net);
-        if (net) {
-            EXPECT_EQ(f.u32(kQueue), 231u);
-            EXPECT_EQ(f.u32(kQueue + 4), 1u);
-            EXPECT_EQ(f.u32(kQueue + 12), 1u);
-            EXPECT_EQ(f.u32(kQueue + 16), 5u);
-        }
-        EXPECT_EQ(f.u8(kScreen + 0x27140), net);
         EXPECT_EQ(hint_rows(), (std::vector<std::vector<u32>>{kPlainRow}));
         EXPECT_EQ(only(0x48FB40, 3).at(0).args, (std::vector<u32>{0, 1, 1}));
         EXPECT_EQ(addresses().back(), 0x51EC80u);  // the list tick last
@@ -816,15 +915,21 @@ TEST_F(OnlineBoardBulk, RowsRestartAndTitles) {
         for (u32 i = 0; i < 5; ++i) f.put32(kRecordManager + 64 * i, 100 + i);
         f.put32(kRecordManager + 0x14, 0xFFFFFFFF);
         f.put8(0x672DF8, 1);
+        for (u32 b = 1; b < 4; ++b) f.put8(0x672DF8 + b, 0xA5);  // so a wider clear of the arrival byte shows
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4DB270, kScreen, {});
+        // Kind 5's ranks renumbered from the page start, which an empty
+        // first entry makes 0, and the arrival byte taken.
+        test_support::GuestWrites writes;
+        if (kind == 5)
+            for (u32 i = 0; i < 5; ++i) writes.u32(kRecordManager + 64 * i, 11 + i);
+        EXPECT_TRUE(diff.wrote(writes.u32(kScreen + 0x38, 0).u8(0x672DF8, 0)));
         const auto rows = only(0x51E140, 12);
         ASSERT_EQ(rows.size(), 5u);
         for (u32 i = 0; i < 5; ++i)
             EXPECT_EQ(rows[i].args, (std::vector<u32>{5, i, 0, 0, 0, 0, 1, i, 0, 1, 0, 0xFFFFFFFF}));
-        for (u32 i = 0; i < 5; ++i) EXPECT_EQ(f.u32(kRecordManager + 64 * i), kind == 5 ? 11 + i : 100 + i);
         EXPECT_EQ(only(0x48EE80, 3).at(0).args, (std::vector<u32>{kOnlineList + 0x261C0, 0x7000000u + 835, 77}));
-        EXPECT_EQ(f.u32(kScreen + 0x38), 0u);  // an empty first entry: page start 0
     }
     // The restart: kinds 0, 4, 5 and 6 ask for their first page, kind 6 around the own rank.
     for (u32 kind : {0u, 1u, 3u, 4u, 5u, 6u, 7u, 10u}) {
@@ -834,15 +939,23 @@ TEST_F(OnlineBoardBulk, RowsRestartAndTitles) {
         f.put8(kScreen + 0x34, 5);
         f.put8(kScreen + 0x27140, 1);
         f.put8(0x672DF8, 0);
+        f.put32(0x7D68D8, 0);
         empty_queue();
+        pattern_page_send(f);
+        for (u32 b = 1; b < 4; ++b) f.put8(kScreen + 0x27140 + b, 0xA5);  // so a wider store of the pending byte shows
+        f.put8(kScreen + 0x27140, 0xA5);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4DB320, kScreen, {});
+        // The view from the top, the cursor outside the list; kinds 0, 4, 5
+        // and 6 ask for their first page (kind 6 around the own rank, the
+        // jump byte set) and are pending.
         const bool asks = kind == 0 || kind == 4 || kind == 5 || kind == 6;
-        EXPECT_EQ(f.u8(kScreen + 0x27140), asks ? 1u : 0u);
-        EXPECT_EQ(f.u32(kScreen + 0x38), 0u);
-        EXPECT_EQ(f.u8(kScreen + 0x34), 0u);
-        EXPECT_EQ(f.u8(0x672DF8), kind == 6 ? 1u : 0u);
-        EXPECT_EQ(f.u32(kQueued), asks ? 1u : 0u);
+        test_support::GuestWrites writes;
+        writes.u32(kScreen + 0x38, 0).u8(kScreen + 0x34, 0).u8(kScreen + 0x27140, asks ? 1 : 0);
+        if (asks) page_sent(writes, 231, kind == 0 ? 1 : kind == 4 ? 2 : kind == 5 ? 4 : 3, 1, 5).u32(0x7D68D8, 28);
+        if (kind == 6) writes.u8(0x672DF8, 1);
+        EXPECT_TRUE(diff.wrote(writes));
         EXPECT_EQ(only(0x435FF0, 0).at(0).ecx, 0x98A708u);
         EXPECT_EQ(prints(), (std::vector<u32>{0x6255D5}));
     }
@@ -868,13 +981,17 @@ TEST_F(OnlineBoardBulk, RowsRestartAndTitles) {
 }
 
 TEST_F(OnlineBoardBulk, DisplaySuspendAndDestructor) {
+    auto diff = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x4DB400, kScreen, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));  // the list and the status text draw themselves
     EXPECT_EQ(r.eax, 0xD15u);
     expect_log({{0x51EDC0, kOnlineList, {}}, {kStatusDisplay, kStatus, {}}});
     f.calls.clear();
     f.put8(kScreen + 0x3D, 1);
+    for (u32 a : {0x3Cu, 0x3Eu, 0x3Fu}) f.put8(kScreen + a, 0xA5);  // so a store wider than the flag shows
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4DB420, kScreen, {});
-    EXPECT_EQ(f.u8(kScreen + 0x3D), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(kScreen + 0x3D, 0)));
     expect_log({{kRelease, kScreen + 0x26EE8, {}}, {kUiReset, kScreen + 0x270A0, {}}, {kUiReset, kScreen + 0x27000, {}}});
     u32 handler = 0;  // at the first reset (the list's own destructor links a frame of its own)
     f.stand_in(kUiReset, 0, [&](TranslatedFixture& fx, const PcRaceCall&) {
@@ -883,16 +1000,18 @@ TEST_F(OnlineBoardBulk, DisplaySuspendAndDestructor) {
         return 0u;
     });
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x4DB450, kScreen, {});
+    // The base table left on the screen and on its two text widgets (the
+    // list's and the status), whose own destructors put it back.
+    EXPECT_TRUE(diff.wrote(base_tables({kScreen, kOnlineList + 0x261C0, kStatus})));
     EXPECT_EQ(handler, 0x590F1Du);
-    EXPECT_EQ(f.u32(kTib), kEndOfChain);
     std::vector<u32> resets;
     for (const Logged& l : only(kUiReset, 0)) resets.push_back(l.ecx - kScreen);
     // Panel, title, the carousel's resource, then the list's own resource.
     ASSERT_GE(resets.size(), 4u);
     EXPECT_EQ(std::vector<u32>(resets.begin(), resets.begin() + 4),
               (std::vector<u32>{0x270A0, 0x27000, 0x26EEC, 0x44 + 0x26120}));
-    EXPECT_EQ(f.u32(kScreen), 0x5C18C8u);  // the base destructor last
 }
 
 TEST_F(OnlineBoardBulk, ControlCursorHighlightAndPageTurns) {
@@ -939,14 +1058,29 @@ TEST_F(OnlineBoardBulk, ControlCursorHighlightAndPageTurns) {
         f.put32(0x672E00, c.total);
         f.put32(kScreen + 0x38, c.top);
         f.put8(kScreen + 0x27140, 0);
+        f.put32(0x7D68D8, 0);
         empty_queue();
+        pattern_page_send(f);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(control(c.action), 0u);
-        EXPECT_EQ(f.u8(kScreen + 0x34), c.cursor_after);
-        EXPECT_EQ(f.u8(kHighlightedRow), c.row_after);
-        EXPECT_EQ(f.u8(kOnlineList + 0x2611C), c.edge);
-        EXPECT_EQ(f.u32(kScreen + 0x38), c.top_after);
-        EXPECT_EQ(pages(), c.pages);
-        EXPECT_EQ(highlights(), c.highlights);
+        // The cursor, the highlighted row, the list's edge byte, the page
+        // start and the rows' highlight words as the case says; a page turn
+        // asks for its page (table 231, its kind's page type), pending, and
+        // kind 6 goes on as kind 0.
+        test_support::GuestWrites writes;
+        if (c.cursor_after != c.cursor) writes.u8(kScreen + 0x34, static_cast<std::uint8_t>(c.cursor_after));
+        if (c.row_after != c.row) writes.u8(kHighlightedRow, static_cast<std::uint8_t>(c.row_after));
+        if (c.edge != 0xEE) writes.u8(kOnlineList + 0x2611C, static_cast<std::uint8_t>(c.edge));
+        if (c.top_after != c.top) writes.u32(kScreen + 0x38, c.top_after);
+        for (u32 n = 0; n < 16; ++n)
+            if (c.highlights >> n & 1) writes.u32(kOnlineList + kShown + n * kRow + 0x34, 1);
+        for (u32 start : c.pages) {
+            const u32 type = c.kind == 4 ? 2 : c.kind == 5 ? 4 : 1;  // kind 6 pages on as kind 0
+            page_sent(writes, 231, type, start + 1, 5).u8(kScreen + 0x27140, 1).u32(0x7D68D8, 28);
+            if (c.kind == 6) writes.u8(kOnlineList + 0x2611D, 0);
+        }
+        EXPECT_TRUE(diff.wrote(writes));
+        EXPECT_EQ(only(0x4940D0, 0).size(), c.pages.size());  // the manager emptied once a request
         EXPECT_EQ(only(0x4249F0, 1).size(), c.sound ? 1u : 0u);
         if (!c.pages.empty()) {
             EXPECT_EQ(only(0x51C600, 0).size(), 1u);  // the list released and reset before the request
@@ -960,17 +1094,24 @@ TEST_F(OnlineBoardBulk, ControlCursorHighlightAndPageTurns) {
 
 TEST_F(OnlineBoardBulk, ControlPollsWaitsChangesKindAndLeaves) {
     f.put8(kScreen + 0x34, 0);
-    // The hint panel is made once while the cursor is outside the list.
+    // The hint panel is made once while the cursor is outside the list; the
+    // panel and the hints are their services' to show, nothing is stored.
+    auto diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     EXPECT_EQ(control(12), 0u);
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites()));
     EXPECT_EQ(configures(kScreen + 0x270A0).size(), 1u);
     EXPECT_EQ(hint_rows(), (std::vector<std::vector<u32>>{kPlainRow}));
     EXPECT_EQ(only(0x442F20, 2).at(0).args, (std::vector<u32>{0, 0}));
     f.put32(kScreen + 0x270A8, 5);
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     EXPECT_EQ(control(12), 0u);
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites()));
     EXPECT_TRUE(configures(kScreen + 0x270A0).empty());
     EXPECT_TRUE(hint_rows().empty());
     f.put8(kScreen + 0x34, 1);
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     EXPECT_EQ(control(12), 0u);
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites()));
     EXPECT_EQ(only(kUiReset, 0).at(0).ecx, kScreen + 0x270A0);
     EXPECT_EQ(hint_rows(), (std::vector<std::vector<u32>>{kPageRow}));
 
@@ -987,10 +1128,23 @@ TEST_F(OnlineBoardBulk, ControlPollsWaitsChangesKindAndLeaves) {
         }
         return 0u;
     });
-    for (double t : {100.2, 100.6, 100.8, 101.2, 101.8, 102.4}) {
-        now = t;
+    // A period passed: the time taken (in single precision) and the dots
+    // stepped, 0 after 3; else nothing stored.
+    const struct {
+        double t;
+        bool step;
+        u32 dots;
+    } periods[] = {{100.2, false, 0}, {100.6, true, 1}, {100.8, false, 1},
+                   {101.2, true, 2},  {101.8, true, 3},  {102.4, true, 0}};
+    for (const auto& p : periods) {
+        SCOPED_TRACE(p.t);
+        now = p.t;
         dots = "-";
+        diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
         control(12);
+        test_support::GuestWrites stepped;
+        if (p.step) stepped.f32(kScreen + 0x275D0, static_cast<float>(p.t)).u32(kScreen + 0x275D4, p.dots);
+        EXPECT_TRUE(diff->wrote(stepped));
         shown.push_back(dots);
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"-", ".", "-", "..", "...", ""}));
@@ -1002,8 +1156,11 @@ TEST_F(OnlineBoardBulk, ControlPollsWaitsChangesKindAndLeaves) {
     for (u32 e : {0xFFFFFFFFu, 3u}) {
         for (u32 i = 0; i < 5; ++i) f.put32(kRecordManager + 64 * i + 0x14, i == 2 ? e : 0xFFFFFFFF);
         f.put8(kScreen + 0x27140, 1);
+        for (u32 b = 1; b < 4; ++b) f.put8(kScreen + 0x27140 + b, 0xA5);  // so a wider clear of the byte shows
+        diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
         control(12);
-        EXPECT_EQ(f.u8(kScreen + 0x27140), 0u);
+        // Only the pending byte: the rows are the list's to take.
+        EXPECT_TRUE(diff->wrote(test_support::GuestWrites().u8(kScreen + 0x27140, 0)));
         EXPECT_EQ(only(0x51E140, 1).size(), 5u);
         EXPECT_EQ(prints().back(), e == 0xFFFFFFFF ? 0x7000000u + 1067 : 0x6255D5u);
     }
@@ -1014,25 +1171,42 @@ TEST_F(OnlineBoardBulk, ControlPollsWaitsChangesKindAndLeaves) {
         f.put8(kScreen + 0x34, 7);
         f.put32(kScreen + 0x38, 20);
         f.put8(kOnlineList + 0x2611D, 4);
+        f.put32(0x7D68D8, 0);
+        f.put8(kScreen + 0x27140, 0);
+        empty_queue();
+        pattern_page_send(f);
+        diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
         control(6);
+        // A change restarts the view: from the top, the cursor outside the
+        // list, kind 4's first page asked for, pending.
+        test_support::GuestWrites restarted;
+        if (answer)
+            page_sent(restarted, 231, 2, 1, 5).u32(0x7D68D8, 28).u8(kScreen + 0x34, 0).u32(kScreen + 0x38, 0).u8(
+                kScreen + 0x27140, 1);
+        EXPECT_TRUE(diff->wrote(restarted));
         EXPECT_EQ(only(0x51F460, 5).at(0).args, (std::vector<u32>{20, 1, 1, 1, 0}));
-        EXPECT_EQ(f.u8(kScreen + 0x34), answer ? 0u : 7u);
-        EXPECT_EQ(f.u32(kScreen + 0x38), answer ? 0u : 20u);
         // The row after the change: the page row for the page buttons, else the plain row.
         EXPECT_EQ(hint_rows().back(), answer ? kPlainRow : kPageRow);
     }
-    // Leaving, and the flag dropping: result 2, then 2 at once on every call.
+    // Leaving, and the flag dropping: result 2, then 2 at once on every
+    // call, storing nothing more. The flag byte's neighbours and the result
+    // word hold a pattern, so each store shows whole.
+    for (u32 a : {0x3Cu, 0x3Eu, 0x3Fu}) f.put8(kScreen + a, 0xA5);
+    const test_support::GuestWrites left = test_support::GuestWrites().u8(kScreen + 0x3D, 1).u32(kScreen + 0x40, 2);
+    f.put32(kScreen + 0x40, 0xA5A5A5A5);
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     control(1);
-    EXPECT_EQ(f.u8(kScreen + 0x3D), 1u);
-    EXPECT_EQ(f.u32(kScreen + 0x40), 2u);
+    EXPECT_TRUE(diff->wrote(left));
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     EXPECT_EQ(control(12), 2u);
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites()));
     EXPECT_TRUE(only(0x442F20, 2).empty());
     f.put8(kScreen + 0x3D, 0);
-    f.put32(kScreen + 0x40, 0);
+    f.put32(kScreen + 0x40, 0xA5A5A5A5);
     f.put8(0x7D68BC, 0);
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     EXPECT_EQ(control(12), 0u);
-    EXPECT_EQ(f.u8(kScreen + 0x3D), 1u);
-    EXPECT_EQ(f.u32(kScreen + 0x40), 2u);
+    EXPECT_TRUE(diff->wrote(left));
     EXPECT_EQ(control(12), 2u);
 }
 

@@ -2,8 +2,11 @@
 // suspend, the rows' fill and drawing steps, the control and its action
 // menu; and both network screens made by their factories and driven
 // through their vtables, handing over to each other.
+#include <memory>
+
 #include "net_screens_fixture.h"
 #include "runtime/object_records.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -40,18 +43,80 @@ protected:
         f.calls.clear();
     }
     std::uint32_t control() { return f.run(0x4E5330, kObj, {}).eax; }
+    // Entries [from, to) given flag bytes of their own, and the rows' flags
+    // and places a pattern, so a row's fill shows whole and a flag taken
+    // from another entry shows.
+    void distinct_rows(std::uint32_t from, std::uint32_t to) {
+        for (std::uint32_t n = from; n < to; ++n)
+            for (std::uint32_t b = 0; b < 11; ++b) f.put8(entry(n) + 0x20 + b, static_cast<std::uint8_t>(0x10 * n + b + 1));
+        for (std::uint32_t r = 0; r < 3; ++r) {
+            for (std::uint32_t b = 0; b < 12; ++b) f.put8(row(kObj, r) + 0x918 + b, 0xA5);
+            f.put32(row(kObj, r) + 0x924, 0xA5A5A5A5);
+            f.put32(row(kObj, r) + 0x928, 0xA5A5A5A5);
+        }
+    }
+    // Row `r` filled from entry `n`: its eleven flag bytes the entry's from
+    // +0x20, and placed at the row's position of the list.
+    void row_filled(test_support::GuestWrites& w, std::uint32_t r, std::uint32_t n) const {
+        w.bytes(row(kObj, r) + 0x918, f.read(entry(n) + 0x20, 11));
+        w.f32(row(kObj, r) + 0x924, 60.0f).f32(row(kObj, r) + 0x928, 110.0f + 40.0f * static_cast<float>(r));
+    }
 };
+
+// The screen's widget records: three markers and the emblem, then three
+// in each row.
+std::vector<std::uint32_t> widget_records(std::uint32_t obj) {
+    std::vector<std::uint32_t> out = {obj + 0x40, obj + 0x7C, obj + 0xB8, obj + 0xF4};
+    for (std::uint32_t r = 0; r < 3; ++r)
+        for (std::uint32_t i = 0; i < 3; ++i) out.push_back(obj + kRows + kRowBytes * r + 0x92C + 60 * i);
+    return out;
+}
+// A widget record at rest, as its constructor and its destructor leave it:
+// position, target and moving flag cleared, the colour, the rest words 0;
+// the step and the layer value left.
+void widget_at_rest(test_support::GuestWrites& w, std::uint32_t at) {
+    w.bytes(at, std::vector<std::uint8_t>(24, 0));
+    w.u8(at + 0x24, 0).u32(at + 0x28, 0).u32(at + 0x2C, 0xFF8F268F).u32(at + 0x34, 0).u32(at + 0x38, 0);
+}
+// A row's text given the rows' text format as its constructor leaves it
+// (the stand-in `text_format_defaults_48d570`), its clip rectangle's words
+// cleared as this list's rows clear them: font 9, mode 10, the line limit,
+// no clip (so no wrap), the colour, the scales and the position 1.0, the
+// text flags 1. `pattern_text_format` fills those fields first, so each
+// write shows.
+constexpr std::uint32_t kFormatWords[] = {0x34, 0x38, 0x450, 0x454, 0x45C, 0x460, 0x464, 0x468, 0x46C, 0x474, 0x478,
+                                          0x47C, 0x480};
+void pattern_text_format(TranslatedFixture& f, std::uint32_t text) {
+    for (std::uint32_t o : kFormatWords) f.put32(text + o, 0xA5A5A5A5);
+    for (std::uint32_t o : {0x4Du, 0x470u}) f.put8(text + o, 0xA5);
+}
+void row_text_format(test_support::GuestWrites& w, std::uint32_t text) {
+    w.u32(text + 0x45C, 1024).u32(text + 0x460, 0).u32(text + 0x464, 0).u32(text + 0x468, 0).u32(text + 0x46C, 0);
+    w.u32(text + 0x450, 9).u32(text + 0x474, 0xFF3F474A).u32(text + 0x454, 10).u8(text + 0x470, 0);
+    w.f32(text + 0x478, 1.0f).f32(text + 0x47C, 1.0f).f32(text + 0x34, 1.0f).f32(text + 0x38, 1.0f).u32(text + 0x480, 1);
+}
+// A list window's teardown: the base table on it and on its four texts.
+void window_teardown(test_support::GuestWrites& w, std::uint32_t at) {
+    for (std::uint32_t o : {0x0u, 0x48u, 0x4D4u, 0x960u, 0xDECu}) w.u32(at + o, 0x5C18C8);
+}
 
 // ---- Construction and teardown ------------------------------------------------------
 
 TEST_F(NetListBulk, ConstructionAndTeardown) {
+    // Every widget record and the leave words hold a pattern, so each store shows.
+    for (std::uint32_t a : widget_records(kObj))
+        for (std::uint32_t i = 0; i < 60; ++i) f.put8(a + i, 0xA5);
+    f.put8(kObj + kLeaving, 0xA5);
+    f.put32(kObj + kLeaveCode, 0xA5A5A5A5);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     const auto made = f.run(0x4E4C60, kObj, {});
+    // The table, the kind, the leave byte and code, and every widget record
+    // built at rest; the chain word ends as it began.
+    test_support::GuestWrites built;
+    built.u32(kObj, kVtable33).u32(kObj + 8, 33).u8(kObj + kLeaving, 0).u32(kObj + kLeaveCode, 2);
+    for (std::uint32_t a : widget_records(kObj)) widget_at_rest(built, a);
+    EXPECT_TRUE(diff.wrote(built));
     EXPECT_EQ(made.eax, kObj);
-    EXPECT_EQ(f.u32(kObj), kVtable33);
-    EXPECT_EQ(f.u32(kObj + 8), 33u);
-    EXPECT_EQ(f.u8(kObj + kLeaving), 0u);
-    EXPECT_EQ(f.u32(kObj + kLeaveCode), 2u);
-    EXPECT_EQ(f.u32(kTib), kEndOfChain);
     EXPECT_EQ(only(0x5816BD, 5)[1].args, (std::vector<std::uint32_t>{kObj + kRows, kRowBytes, 3, 0x4E4330, 0x4E43B0}));
     EXPECT_EQ(only(0x4ED950, 0)[0].ecx, kObj + kActionList);
     for (std::uint32_t flags : {0u, 1u}) {
@@ -59,10 +124,24 @@ TEST_F(NetListBulk, ConstructionAndTeardown) {
         f.calls.clear();
         lay_out(kObj);
         f.put32(kObj, kVtable33);
+        // The windows' texts and every widget record hold other words, so
+        // each store of the teardown shows.
+        for (std::uint32_t win : {kListWindow, kMenuWindow})
+            for (std::uint32_t o : {0x48u, 0x4D4u, 0x960u, 0xDECu}) f.put32(kObj + win + o, kTextVtable);
+        for (std::uint32_t a : widget_records(kObj))
+            for (std::uint32_t i = 0; i < 60; ++i) f.put8(a + i, 0xA5);
+        diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4E4D40, kObj, {flags});
+        // The base table on the screen, its two windows and their texts and
+        // the rows' two texts; every widget record left at rest.
+        test_support::GuestWrites taken_down;
+        taken_down.u32(kObj, 0x5C18C8);
+        window_teardown(taken_down, kObj + kListWindow);
+        window_teardown(taken_down, kObj + kMenuWindow);
+        for (std::uint32_t r0 = 0; r0 < 3; ++r0) taken_down.u32(row(kObj, r0), 0x5C18C8).u32(row(kObj, r0) + 0x48C, 0x5C18C8);
+        for (std::uint32_t a : widget_records(kObj)) widget_at_rest(taken_down, a);
+        EXPECT_TRUE(diff.wrote(taken_down));
         EXPECT_EQ(r.removed, 4u);
-        EXPECT_EQ(f.u32(kObj), 0x5C18C8u);
-        EXPECT_EQ(f.u32(kTib), kEndOfChain);
         EXPECT_EQ(only(0x5801A7, 1).size(), flags);
         std::vector<std::uint32_t> down;
         for (const PcRaceCall& c : f.calls)
@@ -81,13 +160,45 @@ TEST_F(NetListBulk, InitAndSuspend) {
         f.put8(kRefreshRequest, 0);
         f.put8(kObj + kRequest, 1);
         f.put32(kObj + kCounter, 77);
+        // Every field the init sets holds a pattern first, so each write
+        // shows; the rows' text format takes its constructor's defaults
+        // (the stand-in otherwise leaves the frame's bytes in it).
+        for (std::uint32_t o : {kLeaving, kMenuClosing, kMenuOpen}) f.put8(kObj + o, 0xA5);
+        for (std::uint32_t o : {kCursor, kCount, kFirst, kSelection}) f.put32(kObj + o, 0xA5A5A5A5);
+        f.put8(kObj + kListWindow + kMoving, 0xA5);
+        f.put32(kLobbyState, 0xA5A5A5A5);
+        f.put32(kOwner + 0x214, 0xA5A5A5A5);
+        for (std::uint32_t r = 0; r < 3; ++r) {
+            pattern_text_format(f, row(kObj, r));
+            pattern_text_format(f, row(kObj, r) + 0x48C);
+            for (std::uint32_t b = 0; b < 12; ++b) f.put8(row(kObj, r) + 0x918 + b, 0xA5);
+            f.put32(row(kObj, r) + 0x924, 0xA5A5A5A5);
+            f.put32(row(kObj, r) + 0x928, 0xA5A5A5A5);
+            f.put8(row(kObj, r) + 0x9E0, 0xA5);
+        }
+        f.drop_stand_in(0x48D570);
+        f.stand_in(0x48D570, 0, text_format_defaults_48d570);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4E4D60, kObj, {}).eax & 0xFF, 1u);
-        EXPECT_EQ(f.u32(kLobbyState), 25u);
-        EXPECT_EQ(f.u8(kRefreshRequest), online);
+        f.drop_stand_in(0x48D570);
+        f.stand_in(0x48D570, 0);
+        // The state words back to 0, the list window sliding in, the lobby
+        // in state 25, the hints up (the owner's word 1), a fresh list asked
+        // for while online; each row's two texts in the rows' format, its
+        // eleven flags and its place cleared, active.
+        test_support::GuestWrites writes;
+        for (std::uint32_t o : {kLeaving, kMenuClosing, kMenuOpen, kRequest}) writes.u8(kObj + o, 0);
+        for (std::uint32_t o : {kCursor, kCount, kFirst, kSelection, kCounter}) writes.u32(kObj + o, 0);
+        writes.u8(kObj + kListWindow + kMoving, 1).u32(kLobbyState, 25).u32(kOwner + 0x214, 1);
+        if (online) writes.u8(kRefreshRequest, 1);
+        for (std::uint32_t r = 0; r < 3; ++r) {
+            row_text_format(writes, row(kObj, r));
+            row_text_format(writes, row(kObj, r) + 0x48C);
+            writes.bytes(row(kObj, r) + 0x918, std::vector<std::uint8_t>(11, 0));
+            writes.f32(row(kObj, r) + 0x924, 0.0f).f32(row(kObj, r) + 0x928, 0.0f).u8(row(kObj, r) + 0x9E0, 1);
+        }
+        EXPECT_TRUE(diff.wrote(writes));
         EXPECT_EQ(only(kQueryEnd, 1), (online ? std::vector<Logged>{{kQueryEnd, 0x988F40, {0}}} : std::vector<Logged>{}));
-        EXPECT_EQ(f.u8(kObj + kRequest), 0u);
-        EXPECT_EQ(f.u32(kObj + kCounter), 0u);
-        EXPECT_EQ(f.u32(kOwner + 0x214), 1u);
         EXPECT_EQ(only(kOpen, 9)[0].args, (std::vector<std::uint32_t>{0x7000000 + 925, kEmptyText, 4, f32(-500), f32(70),
                                                                        f32(380), f32(210), 8, 0}));
         EXPECT_EQ(only(kSlide, 3)[0].args, (std::vector<std::uint32_t>{f32(30), f32(70), f32(0.15f)}));
@@ -96,7 +207,9 @@ TEST_F(NetListBulk, InitAndSuspend) {
     }
     f.calls.clear();
     f.stand_in(kLatch, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0x1130u; });
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4E4700, kObj, {}).eax, 0x1130u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));  // the windows and the latch are their own
     EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kWindowSlots + 16, kWindowSlots + 16, 0x4035F0, kLatch}));
     EXPECT_EQ(f.calls[0].ecx, kObj + kListWindow);
     EXPECT_EQ(f.calls[1].ecx, kObj + kMenuWindow);
@@ -106,9 +219,11 @@ TEST_F(NetListBulk, RowsFillAndDrawingSteps) {
     // No entries: no row filled, no marker, neither arrow.
     browsing(0);
     f.put32(kObj + kCount, 0);
+    auto diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     f.run(0x4E4F00, kObj, {});
     f.run(0x4E48A0, kObj, {});
     f.run(0x4E4770, kObj, {});
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites()));
     EXPECT_TRUE(f.calls_to(kPrint).empty());
     EXPECT_TRUE(f.calls_to(kWidgetSet).empty());
     EXPECT_EQ(sprites_drawn(), (std::vector<std::uint32_t>{0x2C0252, 0x2C0251}));
@@ -119,7 +234,14 @@ TEST_F(NetListBulk, RowsFillAndDrawingSteps) {
     f.put32(kObj + kCount, 2);
     put_entry(0, "50% off %s", "a%sb%n", 0, {1, 1, 0, 0, 0, 1});
     put_entry(1, "plain", "", 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+    distinct_rows(2, 2);  // the rows' flags and places patterned
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     f.run(0x4E4F00, kObj, {});
+    // Rows 0 and 1 filled from their entries and placed; row 2 left.
+    test_support::GuestWrites filled;
+    row_filled(filled, 0, 0);
+    row_filled(filled, 1, 1);
+    EXPECT_TRUE(diff->wrote(filled));
     using Prints = std::vector<std::pair<std::uint32_t, std::string>>;
     EXPECT_EQ(prints(row(kObj, 0) + 0x48C), (Prints{{kPlainFormat, "a%sb%n"}, {kNameFormat, "a%sb%n"}}));
     EXPECT_EQ(only(kPrint, 4)[1].args[3], entry(0) + 0x2B);  // the name is the format's last argument
@@ -130,8 +252,6 @@ TEST_F(NetListBulk, RowsFillAndDrawingSteps) {
     EXPECT_EQ(f.u8(row(kObj, 0) + 0x918), 1u);
     EXPECT_EQ(f.u8(row(kObj, 0) + 0x91D), 1u);
     EXPECT_EQ(f.u8(row(kObj, 1) + 0x922), 1u);
-    EXPECT_EQ(f.u32(row(kObj, 1) + 0x924), f32(60));
-    EXPECT_EQ(f.u32(row(kObj, 1) + 0x928), f32(150));
 
     // Markers: the selected row shows the selected marker over its flags.
     const struct {
@@ -141,7 +261,9 @@ TEST_F(NetListBulk, RowsFillAndDrawingSteps) {
     for (const auto& m : markers) {
         f.calls.clear();
         f.put32(kObj + kCursor, m.cursor);
+        diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
         f.run(0x4E48A0, kObj, {});
+        EXPECT_TRUE(diff->wrote(test_support::GuestWrites()));  // the markers are the widget service's to set
         std::vector<std::uint32_t> got;
         for (const Logged& l : only(kWidgetSet, 6)) got.push_back(l.args[0]);
         EXPECT_EQ(got, m.sprites) << m.cursor;
@@ -157,7 +279,9 @@ TEST_F(NetListBulk, RowsFillAndDrawingSteps) {
         f.calls.clear();
         f.put8(row(kObj, 2) + 0x918, s.f0);
         f.put8(row(kObj, 2) + 0x919, s.f1);
+        diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
         f.run(0x4E4A70, row(kObj, 2), {});
+        EXPECT_TRUE(diff->wrote(test_support::GuestWrites()));
         EXPECT_EQ(only(kSay, 1), (std::vector<Logged>{{kSay, f.calls_to(kSay)[0].ecx, {0x7000000 + s.text}}}));
         EXPECT_EQ(only(kTextSlots + 12, 0)[0].ecx, row(kObj, 2));
     }
@@ -167,8 +291,16 @@ TEST_F(NetListBulk, RowsFillAndDrawingSteps) {
     EXPECT_TRUE(f.calls.empty());
     EXPECT_EQ(f.run(0x4E4B50, row(kObj, 2), {0}).eax & 0xFF, 0u);
     // The leave step empties the rows: nothing is filled after it.
+    for (std::uint32_t r = 0; r < 3; ++r) f.put8(row(kObj, r) + 0x9E0, 0xA5);
+    f.put8(kObj + kLeaving, 0);
+    for (std::uint32_t b = 1; b < 4; ++b) f.put8(kObj + kLeaving + b, 0xA5);  // so a wider store of the byte shows
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     f.run(0x4E52E0, kObj, {});
-    EXPECT_EQ(f.u8(kObj + kLeaving), 1u);
+    // The rows inactive and the leave byte set; the list window slides out
+    // (the rig's slide marks it moving).
+    test_support::GuestWrites left;
+    for (std::uint32_t r = 0; r < 3; ++r) left.u8(row(kObj, r) + 0x9E0, 0);
+    EXPECT_TRUE(diff->wrote(left.u8(kObj + kLeaving, 1).u8(kObj + kListWindow + kMoving, 1)));
     EXPECT_EQ(only(kSlide, 3).back().args, (std::vector<std::uint32_t>{f32(-500), f32(70), f32(0.15f)}));
     f.calls.clear();
     f.run(0x4E4F00, kObj, {});
@@ -213,7 +345,10 @@ TEST_F(NetListBulk, DisplayDrawsTheScreensMembersFrameByFrame) {
         actions = std::move(input);
         f.run(0x4E5330, kObj, {});
         f.calls.clear();
+        // The display draws the screen's members and stores nothing.
+        const auto shown = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x0B3F0020, kObj, {});
+        EXPECT_TRUE(shown.wrote(test_support::GuestWrites()));
         EXPECT_EQ(r.removed, 0u);
         return r.eax;
     };
@@ -292,10 +427,19 @@ TEST_F(NetListBulk, CursorRules) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << ": " << c.input << " from " << c.cursor << "/" << c.first);
         browsing(c.count, c.cursor, c.first);
+        distinct_rows(c.first, c.first + 3);
         actions = {c.input};
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(control(), 0u);
-        EXPECT_EQ(f.u32(kObj + kCursor), c.cursor_after);
-        EXPECT_EQ(f.u32(kObj + kFirst), c.first_after);
+        // The count taken from the record, the frame counted, the shown
+        // rows filled from the entries shown before the move, then the
+        // cursor and the first shown entry moved.
+        test_support::GuestWrites writes;
+        writes.u32(kObj + kCount, c.count).u32(kObj + kCounter, 1);
+        for (std::uint32_t r = 0; r < 3; ++r) row_filled(writes, r, c.first + r);
+        if (c.cursor_after != c.cursor) writes.u32(kObj + kCursor, c.cursor_after);
+        if (c.first_after != c.first) writes.u32(kObj + kFirst, c.first_after);
+        EXPECT_TRUE(diff.wrote(writes));
     }
     // Down 199 times over 200 entries: the first shown entry stops at 100.
     browsing(200);
@@ -308,35 +452,83 @@ TEST_F(NetListBulk, CursorRules) {
 }
 
 TEST_F(NetListBulk, ControlCases) {
-    // Confirm with no entries: no network call, no menu.
+    // Confirm with no entries: no network call, no menu; the frame only counted.
     browsing(0);
     actions = {0};
     sessions(1);
     f.put32(kListedInfos, 0xDEAD);
+    f.put8(kObj + kRequest + 1, 0xA5);  // so a wider store of the request byte shows
+    auto diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     control();
-    EXPECT_EQ(f.u8(kObj + kRequest), 0u);
-    EXPECT_EQ(f.u32(kListedInfos), 0xDEADu);
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites().u32(kObj + kCounter, 1)));
     sessions(0);
+    // A leaving frame over three entries: the count taken, the rows filled
+    // and placed, then emptied; the list window slides out (the rig's slide
+    // marks it moving), the leave byte and code set, the frame counted; a
+    // sideways leave names kind 32 next.
+    const auto leaving = [&](std::uint32_t code, bool sideways) {
+        test_support::GuestWrites w;
+        w.u32(kObj + kCount, 3).u32(kObj + kCounter, 1);
+        for (std::uint32_t r = 0; r < 3; ++r) {
+            row_filled(w, r, r);
+            w.u8(row(kObj, r) + 0x9E0, 0);
+        }
+        w.u8(kObj + kListWindow + kMoving, 1).u8(kObj + kLeaving, 1).u32(kObj + kLeaveCode, code);
+        if (sideways) w.u32(kObj + 4, 32);
+        return w;
+    };
+    // The frames after: one of the slide, the window coming to rest, then
+    // nothing more stored.
+    const auto rest_then_nothing = [&](int frames, std::vector<std::uint32_t>& results) {
+        diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
+        results.push_back(control());
+        EXPECT_TRUE(diff->wrote(test_support::GuestWrites()));
+        diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
+        results.push_back(control());
+        EXPECT_TRUE(diff->wrote(test_support::GuestWrites().u8(kObj + kListWindow + kMoving, 0)));
+        diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
+        for (int i = 0; i < frames; ++i) results.push_back(control());
+        EXPECT_TRUE(diff->wrote(test_support::GuestWrites()));
+    };
     // Cancel: 0 until the window rests, then 2 on every call.
     browsing(3);
+    distinct_rows(0, 3);
+    f.put32(kObj + kLeaveCode, 0xA5A5A5A5);
     actions = {1};
     std::vector<std::uint32_t> results;
-    for (int i = 0; i < 4; ++i) results.push_back(control());
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
+    results.push_back(control());
+    EXPECT_TRUE(diff->wrote(leaving(2, false)));
+    rest_then_nothing(1, results);
     EXPECT_EQ(results, (std::vector<std::uint32_t>{0, 0, 2, 2}));
     // Sideways: kind 32 and 4.
     for (std::uint32_t input : {3u, 5u}) {
         browsing(3);
+        distinct_rows(0, 3);
+        f.put32(kObj + kLeaveCode, 0xA5A5A5A5);
+        f.put32(kObj + 4, 0xA5A5A5A5);
         actions = {input};
         results.clear();
-        for (int i = 0; i < 3; ++i) results.push_back(control());
+        diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
+        results.push_back(control());
+        EXPECT_TRUE(diff->wrote(leaving(4, true)));
+        rest_then_nothing(0, results);
         EXPECT_EQ(results, (std::vector<std::uint32_t>{0, 0, 4}));
-        EXPECT_EQ(f.u32(kObj + 4), 32u);
     }
-    // Buttons 6 and 8: the message with text 885.
+    // Buttons 6 and 8: the message with text 885 (kind 3, its id -1 as the
+    // text stands in the buffer, layer 10; the text's copy is the bounded
+    // copy's, stood in); the count, the rows and the frame as on every frame.
     browsing(3);
+    distinct_rows(0, 3);
+    for (std::uint32_t a : {0x65D008u, 0x65E00Cu, 0x65E010u}) f.put32(a, 0xA5A5A5A5);
     actions = {6};
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     control();
-    EXPECT_EQ(f.u32(0x65E00C), 3u);
+    test_support::GuestWrites message;
+    message.u32(kObj + kCount, 3).u32(kObj + kCounter, 1);
+    for (std::uint32_t r = 0; r < 3; ++r) row_filled(message, r, r);
+    message.u32(0x65D008, 0xFFFFFFFF).u32(0x65E00C, 3).u32(0x65E010, 10);
+    EXPECT_TRUE(diff->wrote(message));
     EXPECT_EQ(only(kMessageScreen, 1).size(), 1u);
     // The count follows the record while the query connection is free, and
     // a pending refresh request is served then.
@@ -382,9 +574,17 @@ TEST_F(NetListBulk, ControlCases) {
     control();
     EXPECT_EQ(f.u8(kObj + kRequest), 1u);
     EXPECT_EQ(f.u8(kObj + kMenuOpen), 0u);
+    // The frame after: the request taken, the menu opened at the height of
+    // one item over the least, 30 + 80; nothing else (the count and the rows
+    // stand as the confirm's frame left them, and a frame with the menu
+    // opening is not counted).
+    f.put32(kObj + kMenuWindow + 0x38, 0xA5A5A5A5);
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     control();
-    EXPECT_EQ(f.u8(kObj + kRequest), 0u);
-    EXPECT_EQ(f.u8(kObj + kMenuOpen), 1u);
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites()
+                                .u8(kObj + kRequest, 0)
+                                .u8(kObj + kMenuOpen, 1)
+                                .u16(kObj + kMenuWindow + 0x38, 30 + 80)));
     EXPECT_EQ(only(kOpen, 1)[0].args[0], 0x7000000u + 928);
 }
 
@@ -423,7 +623,16 @@ TEST_F(NetListBulk, ActionMenuCases) {
         browsing(3);
         item_shown.clear();
         lobby(o.game, o.open, o.hosting, o.id_low, o.offered, o.id_high);
+        // The menu window's height word and the two bytes past it, and the
+        // open byte's neighbours, hold a pattern, so each store shows whole.
+        f.put32(kObj + kMenuWindow + 0x38, 0xA5A5A5A5);
+        for (std::uint32_t b = 1; b < 4; ++b) f.put8(kObj + kMenuOpen + b, 0xA5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4E44F0, kObj, {});
+        // The menu open at the height of one item over the least: 30 + 80;
+        // the items are the list's to add and show.
+        EXPECT_TRUE(diff.wrote(
+            test_support::GuestWrites().u8(kObj + kMenuOpen, 1).u16(kObj + kMenuWindow + 0x38, 30 + 80)));
         std::vector<std::uint32_t> added;
         for (const Logged& l : only(0x4ED9B0, 2)) added.push_back(l.args[0]);
         EXPECT_EQ(added, (std::vector<std::uint32_t>{8, 9, 16, 10, 11, 14, 15}));
@@ -451,15 +660,26 @@ TEST_F(NetListBulk, ActionMenuCases) {
     };
     f.put8(0x830D76, 1);
     list_items = 2;
+    rest(kObj);
+    distinct_rows(0, 0);  // the rows patterned
+    auto framed = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     menu_frame({});
+    // The first frame's count and rows (filled from the three entries and
+    // placed); the menu window's height follows the items shown: 2 x 17.6
+    // = 35.2, truncated, plus 80; then one item's least, 30 + 80.
+    test_support::GuestWrites first_frame;
+    first_frame.u32(kObj + kCount, 3).u16(kObj + kMenuWindow + 0x38, 35 + 80);
+    for (std::uint32_t r = 0; r < 3; ++r) row_filled(first_frame, r, r);
+    EXPECT_TRUE(framed->wrote(first_frame));
     EXPECT_EQ(only(kShow, 1), (std::vector<Logged>{{kShow, kObj + kActionList, {5}}}));
-    EXPECT_EQ(f.u16(kObj + kMenuWindow + 0x38), 35u + 80u);
     f.put32(items + 0x200 * 5 + 8, 1);
     f.put8(0x830D76, 0);
     list_items = 1;
+    rest(kObj);
+    framed = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     menu_frame({});
+    EXPECT_TRUE(framed->wrote(test_support::GuestWrites().u16(kObj + kMenuWindow + 0x38, 30 + 80)));
     EXPECT_EQ(only(kHide, 1), (std::vector<Logged>{{kHide, kObj + kActionList, {5}}}));
-    EXPECT_EQ(f.u16(kObj + kMenuWindow + 0x38), 30u + 80u);
 
     // Confirm by the selection: (selection) -> result, next kind, keyboard mode, message type, menu open after.
     f.put32(kBox, kInfos);
@@ -492,26 +712,56 @@ TEST_F(NetListBulk, ActionMenuCases) {
         f.put32(0x84B340, 9);
         f.put32(0x65E00C, 0);
         f.put32(kObj + kActionList, c.selection);
+        // The message words, the query request's fields and its event, and
+        // the lobby state hold other values, so each store shows.
+        for (std::uint32_t a : {0x65D008u, 0x65E010u, 0x98A5F8u, 0x98A5FCu, 0x98A61Cu, 0x988F48u}) f.put32(a, 0xA5A5A5A5);
+        f.put8(0x98A60D, 0xA5);
+        f.put32(kLobbyState, 0);
+        const std::uint32_t selection_before = f.u32(kObj + kSelection);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(menu_frame({0}), 0u);
-        EXPECT_EQ(f.u32(kObj + kSelection), c.selection);
-        EXPECT_EQ(f.u32(kObj + kMenuResult), c.result);
-        EXPECT_EQ(f.u32(kObj + 4), c.next);
-        EXPECT_EQ(f.u32(0x84B340), c.mode);
-        EXPECT_EQ(f.u32(0x65E00C), c.message);
-        EXPECT_EQ(f.u8(kObj + kMenuClosing), c.closing ? 1u : 0u);
-        EXPECT_EQ(f.u8(kObj + kMenuOpen), c.open_after ? 1u : 0u);
+        // The selection taken; a hand-over's result 4 and next kind 40, or
+        // a close's result 2; the keyboard mode; a message of its kind (id
+        // -1 as the text stands in the buffer, layer 10); the closing byte;
+        // the menu shut where the choice leaves it. Item 4 asks the query
+        // object about the selected player (request kind 5 with the words
+        // +16 and +20 of the record 0x830D48 points at, its event posted)
+        // and puts the lobby in state 25.
+        test_support::GuestWrites writes;
+        if (c.selection != selection_before) writes.u32(kObj + kSelection, c.selection);
+        if (c.result != 0) writes.u32(kObj + kMenuResult, c.result);
+        if (c.next != 0) writes.u32(kObj + 4, c.next);
+        if (c.mode != 9) writes.u32(0x84B340, c.mode);
+        if (c.message != 0) writes.u32(0x65D008, 0xFFFFFFFF).u32(0x65E00C, c.message).u32(0x65E010, 10);
+        if (c.closing) writes.u8(kObj + kMenuClosing, 1);
+        if (!c.open_after) writes.u8(kObj + kMenuOpen, 0);
+        if (c.selection == 4) {
+            const std::uint32_t record = f.u32(kBox);
+            writes.u32(0x98A5F8, f.u32(record + 16)).u32(0x98A5FC, f.u32(record + 20)).u32(0x98A610, 5);
+            writes.u8(0x98A60D, 0).u32(0x98A61C, 0);
+            writes.u32(0x988F44, 1).u32(0x988F48, 0).u32(0x988F4C, 0xFFFFFFFF);
+            writes.u32(kLobbyState, 25);
+        }
+        EXPECT_TRUE(diff.wrote(writes));
         if (c.message != 0) {
             // The formatted message: the game text with the query text, bounded at 255.
             ASSERT_EQ(bounded.size(), 1u);
             EXPECT_EQ(bounded[0], (std::vector<std::uint32_t>{255, 0x7000000u + c.text, kTexts + 0x8000}));
             bounded.clear();
         }
-        if (c.selection == 4) {
-            EXPECT_EQ(f.u32(kLobbyState), 25u);
-        }
         // While it closes the menu answers its result: 4 hands over, 2 closes.
         if (c.closing) {
+            // A hand-over stores nothing more; a close shuts the menu, or
+            // with the menu already shut the list's frame is counted.
+            const std::uint32_t counter = f.u32(kObj + kCounter);
+            const auto closing = test_support::GuestDiff::writable(f.memory);
             const std::uint32_t next = menu_frame({});
+            test_support::GuestWrites closed;
+            if (c.result == 2) {
+                if (c.open_after) closed.u8(kObj + kMenuOpen, 0);
+                else closed.u32(kObj + kCounter, counter + 1);
+            }
+            EXPECT_TRUE(closing.wrote(closed));
             EXPECT_EQ(next, c.result == 4 ? 4u : 0u);
             if (c.result == 2) {
                 EXPECT_EQ(f.u8(kObj + kMenuOpen), 0u);
@@ -527,11 +777,17 @@ TEST_F(NetListBulk, ActionMenuCases) {
         return 0u;
     });
     f.put32(kObj + kActionList, 4);
+    f.put32(kObj + kMenuResult, 0xA5A5A5A5);
+    rest(kObj);
+    auto diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     menu_frame({4});
-    EXPECT_EQ(f.u32(kObj + kSelection), 5u);
+    // The list's selection stepped (the rig's step) and taken.
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites().u32(kObj + kActionList, 5).u32(kObj + kSelection, 5)));
+    rest(kObj);
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     menu_frame({1});
-    EXPECT_EQ(f.u32(kObj + kMenuResult), 2u);
-    EXPECT_EQ(f.u8(kObj + kMenuClosing), 1u);
+    // Cancel closes with the result 2.
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites().u32(kObj + kMenuResult, 2).u8(kObj + kMenuClosing, 1)));
 }
 
 // ---- Both screens from their factories -------------------------------------------------
@@ -568,10 +824,21 @@ TEST_F(NetListBulk, BothScreensFromTheirFactoriesHandOverSideways) {
     for (const auto& s : screens) {
         SCOPED_TRACE(s.kind);
         f.calls.clear();
+        // The block the allocator will hand over holds a pattern, so the
+        // constructor's every store shows.
+        for (std::uint32_t i = 0; i < s.size; ++i) f.put8(rig.next + i, 0xA5);
+        const std::uint32_t block = rig.next;
+        auto diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
         const std::uint32_t obj = s.factory(services);
-        ASSERT_NE(obj, 0u);
+        ASSERT_EQ(obj, block);
         EXPECT_EQ(rig.sizes.back(), s.size);
-        EXPECT_EQ(f.u32(obj + 8), s.kind);
+        // The kind's table, the kind, the leave byte and code, and every
+        // widget record built at rest; the windows, texts and list are their
+        // constructors' (stood in) to build.
+        test_support::GuestWrites built;
+        built.u32(obj, s.kind == 32 ? 0x5CDD20 : 0x5CDD84).u32(obj + 8, s.kind).u8(obj + kLeaving, 0).u32(obj + kLeaveCode, 2);
+        for (std::uint32_t a : widget_records(obj)) widget_at_rest(built, a);
+        EXPECT_TRUE(diff->wrote(built));
         lay_out(obj);
         const std::uint32_t vtable = f.u32(obj);
         auto slot = [&](std::uint32_t offset, std::vector<std::uint32_t> args = {}) {
@@ -600,11 +867,19 @@ TEST_F(NetListBulk, BothScreensFromTheirFactoriesHandOverSideways) {
         // Each kind's display, kind 33's the image-placed one, drew its markers.
         EXPECT_FALSE(f.calls_to(kWidgetDraw).empty());
         f.calls.clear();
+        diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
         const auto r = slot(0, {1});
         EXPECT_EQ(r.removed, 4u);
+        // The base table on the screen, its two windows and their texts and
+        // the rows' two texts (the widget records at rest already); freed by
+        // the stood-in free, its bytes kept; the chain word as it began.
+        test_support::GuestWrites taken_down;
+        taken_down.u32(obj, 0x5C18C8);
+        window_teardown(taken_down, obj + kListWindow);
+        window_teardown(taken_down, obj + kMenuWindow);
+        for (std::uint32_t r0 = 0; r0 < 3; ++r0) taken_down.u32(row(obj, r0), 0x5C18C8).u32(row(obj, r0) + 0x48C, 0x5C18C8);
+        EXPECT_TRUE(diff->wrote(taken_down));
         EXPECT_EQ(only(0x5801A7, 1), (std::vector<Logged>{{0x5801A7, f.calls_to(0x5801A7)[0].ecx, {obj}}}));
-        EXPECT_EQ(f.u32(kTib), kEndOfChain);
-        EXPECT_EQ(f.u32(obj), 0x5C18C8u);
     }
 }
 

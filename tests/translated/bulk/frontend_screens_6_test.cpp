@@ -3,6 +3,7 @@
 // init, display and drawing, the control over the entry list and the action
 // menu, as the game's routines over synthetic guest objects.
 #include <cmath>
+#include <memory>
 
 #include "net_screens_fixture.h"
 #include "support/guest_ranges.h"
@@ -42,7 +43,48 @@ protected:
         f.calls.clear();
     }
     std::uint32_t control() { return f.run(0x4E4150, kObj, {}).eax; }
+    // Entries [from, to) given a status byte and flag bytes of their own,
+    // and the rows' flags and places a pattern, so a row's fill shows whole
+    // and a flag taken from another entry shows.
+    void distinct_rows(std::uint32_t from, std::uint32_t to) {
+        for (std::uint32_t n = from; n < to; ++n) {
+            f.put8(entry(n) + 0x1C, static_cast<std::uint8_t>(0x80 + n));
+            for (std::uint32_t b = 0; b < 11; ++b) f.put8(entry(n) + 0x20 + b, static_cast<std::uint8_t>(0x10 * n + b + 1));
+        }
+        for (std::uint32_t r = 0; r < 3; ++r) {
+            for (std::uint32_t b = 0; b < 12; ++b) f.put8(row(kObj, r) + 0x918 + b, 0xA5);
+            f.put32(row(kObj, r) + 0x924, 0xA5A5A5A5);
+            f.put32(row(kObj, r) + 0x928, 0xA5A5A5A5);
+        }
+    }
+    // Row `r` filled from entry `n`: its status byte the entry's +0x1C, its
+    // eleven flag bytes the entry's from +0x20, and placed at the row's
+    // position of the list.
+    void row_filled(test_support::GuestWrites& w, std::uint32_t r, std::uint32_t n) const {
+        w.u8(row(kObj, r) + 0x918, f.u8(entry(n) + 0x1C)).bytes(row(kObj, r) + 0x919, f.read(entry(n) + 0x20, 11));
+        w.f32(row(kObj, r) + 0x924, 50.0f).f32(row(kObj, r) + 0x928, 100.0f + 40.0f * static_cast<float>(r));
+    }
 };
+
+// The screen's widget records: three markers and the emblem, then three
+// in each row.
+std::vector<std::uint32_t> widget_records(std::uint32_t obj) {
+    std::vector<std::uint32_t> out = {obj + 0x40, obj + 0x7C, obj + 0xB8, obj + 0xF4};
+    for (std::uint32_t r = 0; r < 3; ++r)
+        for (std::uint32_t i = 0; i < 3; ++i) out.push_back(obj + kRows + kRowBytes * r + 0x92C + 60 * i);
+    return out;
+}
+// A widget record at rest, as its constructor and its destructor leave it:
+// position, target and moving flag cleared, the colour, the rest words 0;
+// the step and the layer value left.
+void widget_at_rest(test_support::GuestWrites& w, std::uint32_t at) {
+    w.bytes(at, std::vector<std::uint8_t>(24, 0));
+    w.u8(at + 0x24, 0).u32(at + 0x28, 0).u32(at + 0x2C, 0xFF8F268F).u32(at + 0x34, 0).u32(at + 0x38, 0);
+}
+// A list window's teardown: the base table on it and on its four texts.
+void window_teardown(test_support::GuestWrites& w, std::uint32_t at) {
+    for (std::uint32_t o : {0x0u, 0x48u, 0x4D4u, 0x960u, 0xDECu}) w.u32(at + o, 0x5C18C8);
+}
 
 // ---- Widget record, list items, return-screen word -----------------------------------
 
@@ -52,16 +94,14 @@ TEST_F(PlayerListBulk, WidgetRecordsListItemsAndTheReturnScreenWord) {
     for (std::uint32_t routine : {0x51C000u, 0x51BF10u}) {
         SCOPED_TRACE(testing::Message() << std::hex << routine);
         for (std::uint32_t i = 0; i < 60; i += 4) f.put32(w + i, 0xDEADBEEF);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(routine, w, {});
         EXPECT_EQ(r.eax, routine == 0x51C000 ? w : 0u);
-        for (std::uint32_t i = 0; i < 24; i += 4) EXPECT_EQ(f.u32(w + i), 0u) << i;
-        EXPECT_EQ(f.u32(w + 0x28), 0u);
-        EXPECT_EQ(f.u32(w + 0x2C), 0xFF8F268Fu);
-        EXPECT_EQ(f.u32(w + 0x34), 0u);
-        EXPECT_EQ(f.u8(w + 0x24), 0u);
-        EXPECT_EQ(f.u32(w + 0x38), 0u);
-        EXPECT_EQ(f.u32(w + 0x18), 0xDEADBEEFu);  // the step is not written...
-        EXPECT_EQ(f.u32(w + 0x30), 0xDEADBEEFu);  // ...nor the layer value
+        // The record at rest and nothing else: the step (+0x18), the moving
+        // byte's neighbours and the layer value (+0x30) are not written.
+        test_support::GuestWrites writes;
+        widget_at_rest(writes, w);
+        EXPECT_TRUE(diff.wrote(writes));
     }
     // Motion steps: (moving, step, current, target) -> (current after, moving after).
     f.put32(kOwner + 0xDA0, f32(0.5f));
@@ -98,13 +138,21 @@ TEST_F(PlayerListBulk, WidgetRecordsListItemsAndTheReturnScreenWord) {
             f.put32(w + 24 + 4 * i, f32(s.step[i]));
         }
         f.put8(w + 0x24, s.moving);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x51BFB0, w, {});
-        for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(f.u32(w + 4 * i), f32(s.after[i])) << i;
-        EXPECT_EQ(f.u8(w + 0x24) != 0, s.still);
+        // The position moved (or snapped to the target), and the moving
+        // byte cleared on arrival; nothing else.
+        test_support::GuestWrites writes;
+        for (std::uint32_t i = 0; i < 3; ++i)
+            if (s.after[i] != s.current[i]) writes.f32(w + 4 * i, s.after[i]);
+        if (s.moving && !s.still) writes.u8(w + 0x24, 0);
+        EXPECT_TRUE(diff.wrote(writes));
     }
     // List items by position: an empty list, then three chained items.
     constexpr std::uint32_t list = kTexts + 0x1000, items = kTexts + 0x2000;
+    const auto looked = test_support::GuestDiff::writable(f.memory);
     for (std::uint32_t p : {0u, 1u, 5u}) EXPECT_EQ(f.run(0x4ED0D0, list, {p}).eax, 0u);
+    EXPECT_TRUE(looked.wrote(test_support::GuestWrites()));  // a reader
     f.put32(list + 8, items);
     f.put32(items + 0x174, items + 0x200);
     f.put32(items + 0x200 + 0x174, items + 0x400);
@@ -114,29 +162,35 @@ TEST_F(PlayerListBulk, WidgetRecordsListItemsAndTheReturnScreenWord) {
         EXPECT_EQ(r.eax, expected[p]) << p;
         EXPECT_EQ(r.removed, 4u);
     }
-    // The return-screen word.
+    // The return-screen word, under a pattern so the whole word's store shows.
+    f.put32(0x69AF9C, 0xA5A5A5A5);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4E5B10, 0, {41});
     EXPECT_EQ(r.eax, 41u);
     EXPECT_EQ(r.removed, 0u);
-    EXPECT_EQ(f.u32(0x69AF9C), 41u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(0x69AF9C, 41)));
 }
 
 // ---- Construction and teardown ------------------------------------------------------
 
 TEST_F(PlayerListBulk, ConstructionAndTeardownOfTheScreenAndItsRows) {
     f.put32(kObj, 0);
+    // Every widget record and the leave words hold a pattern, so each store shows.
+    for (std::uint32_t a : widget_records(kObj))
+        for (std::uint32_t i = 0; i < 60; ++i) f.put8(a + i, 0xA5);
+    f.put8(kObj + kLeaving, 0xA5);
+    f.put32(kObj + kLeaveCode, 0xA5A5A5A5);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     const auto made = f.run(0x4E3AC0, kObj, {});
+    // The table, the kind, the leave byte and code, and every widget record
+    // built at rest: three markers, the emblem, three per row. The windows,
+    // texts and list are their constructors' (stood in) to build; the chain
+    // word ends as it began.
+    test_support::GuestWrites built;
+    built.u32(kObj, kVtable32).u32(kObj + 8, 32).u8(kObj + kLeaving, 0).u32(kObj + kLeaveCode, 2);
+    for (std::uint32_t a : widget_records(kObj)) widget_at_rest(built, a);
+    EXPECT_TRUE(diff.wrote(built));
     EXPECT_EQ(made.eax, kObj);
-    EXPECT_EQ(f.u32(kObj), kVtable32);
-    EXPECT_EQ(f.u32(kObj + 8), 32u);
-    EXPECT_EQ(f.u8(kObj + kLeaving), 0u);
-    EXPECT_EQ(f.u32(kObj + kLeaveCode), 2u);
-    EXPECT_EQ(f.u32(kTib), kEndOfChain);
-    // Every widget record built: three markers, the emblem, three per row.
-    std::vector<std::uint32_t> records = {kObj + 0x40, kObj + 0x7C, kObj + 0xB8, kObj + 0xF4};
-    for (std::uint32_t r = 0; r < 3; ++r)
-        for (std::uint32_t i = 0; i < 3; ++i) records.push_back(row(kObj, r) + 0x92C + 60 * i);
-    for (std::uint32_t a : records) EXPECT_EQ(f.u32(a + 0x2C), 0xFF8F268Fu) << std::hex << a;
     std::vector<std::uint32_t> texts;
     for (const Logged& l : only(0x48E590, 0)) texts.push_back(l.ecx);
     EXPECT_EQ(texts, (std::vector<std::uint32_t>{row(kObj, 0), row(kObj, 0) + 0x48C, row(kObj, 1),
@@ -156,18 +210,30 @@ TEST_F(PlayerListBulk, ConstructionAndTeardownOfTheScreenAndItsRows) {
         f.calls.clear();
         lay_out(kObj);
         f.put32(kObj, kVtable32);
+        // The windows' texts and every widget record hold other words, so
+        // each store of the teardown shows.
+        for (std::uint32_t win : {kListWindow, kMenuWindow})
+            for (std::uint32_t o : {0x48u, 0x4D4u, 0x960u, 0xDECu}) f.put32(kObj + win + o, kTextVtable);
+        for (std::uint32_t a : widget_records(kObj))
+            for (std::uint32_t i = 0; i < 60; ++i) f.put8(a + i, 0xA5);
+        diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4E3BA0, kObj, {flags});
+        // The base table on the screen, its two windows and their texts and
+        // the rows' two texts; every widget record left at rest.
+        test_support::GuestWrites taken_down;
+        taken_down.u32(kObj, 0x5C18C8);
+        window_teardown(taken_down, kObj + kListWindow);
+        window_teardown(taken_down, kObj + kMenuWindow);
+        for (std::uint32_t r0 = 0; r0 < 3; ++r0) taken_down.u32(row(kObj, r0), 0x5C18C8).u32(row(kObj, r0) + 0x48C, 0x5C18C8);
+        for (std::uint32_t a : widget_records(kObj)) widget_at_rest(taken_down, a);
+        EXPECT_TRUE(diff.wrote(taken_down));
         EXPECT_EQ(r.eax, kObj);
         EXPECT_EQ(r.removed, 4u);
-        EXPECT_EQ(f.u32(kObj), 0x5C18C8u);
-        EXPECT_EQ(f.u32(kTib), kEndOfChain);
         EXPECT_EQ(only(0x5801A7, 1).size(), flags);
         std::vector<std::uint32_t> down;
         for (const PcRaceCall& c : f.calls)
             if (c.address == 0x4EDAB0 || c.address == 0x58165D) down.push_back(c.address == 0x4EDAB0 ? c.ecx : c.args[0]);
         EXPECT_EQ(down, (std::vector<std::uint32_t>{kObj + kActionList, kObj + kRows, kObj + 0x40}));
-        // The rows' widget records last built first, then their texts (name, label).
-        EXPECT_EQ(f.u32(row(kObj, 2) + 0x9A4 + 0x2C), 0xFF8F268Fu);
     }
 }
 
@@ -204,11 +270,7 @@ TEST_F(PlayerListBulk, EachBuilderLeavesTheExceptionChainWhereItFoundIt) {
         const auto ran = f.run(c.routine, r, {});
         if (!c.down) { EXPECT_EQ(ran.eax, r); }
         GuestWrites w;
-        for (std::uint32_t i = 0; i < 3; ++i) {
-            const std::uint32_t at = r + 0x92C + 60 * i;
-            w.bytes(at, std::vector<std::uint8_t>(24, 0));
-            w.u8(at + 0x24, 0).u32(at + 0x28, 0).u32(at + 0x2C, 0xFF8F268F).u32(at + 0x34, 0).u32(at + 0x38, 0);
-        }
+        for (std::uint32_t i = 0; i < 3; ++i) widget_at_rest(w, r + 0x92C + 60 * i);
         if (c.down) w.u32(r, 0x5C18C8).u32(r + 0x48C, 0x5C18C8);
         EXPECT_TRUE(diff.wrote(w));
     }
@@ -323,10 +385,13 @@ TEST_F(PlayerListBulk, InitDisplayAndDrawingCases) {
         SCOPED_TRACE(c.name);
         browsing(c.count, c.cursor, c.first);
         f.put8(row(kObj, 1) + 0x91F, 1);  // entry byte +0x26 of row 1
+        auto drew = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
         f.run(0x4E34E0, kObj, {});
         EXPECT_EQ(sprites_drawn(), c.images);
         f.calls.clear();
         f.run(0x4E4060, kObj, {});
+        // Drawing stores nothing: the markers and images are the services'.
+        EXPECT_TRUE(drew->wrote(test_support::GuestWrites()));
         std::vector<std::uint32_t> markers;
         for (std::uint32_t m = 0; m < 3; ++m)
             for (std::uint32_t s : widget_sprites(kObj + 0x40 + 60 * m)) markers.push_back(s);
@@ -347,7 +412,9 @@ TEST_F(PlayerListBulk, InitDisplayAndDrawingCases) {
         f.put32(r0 + 0x928, f32(100));
         f.put8(r0 + 0x918, c.status);
         f.put8(r0 + 0x919, c.choice);
+        const auto drew = test_support::GuestDiff::writable(f.memory);
         f.run(0x4E3930, r0, {});
+        EXPECT_TRUE(drew.wrote(test_support::GuestWrites()));
         std::vector<std::uint32_t> said;
         for (const Logged& l : only(kSay, 1)) said.push_back(l.args[0]);
         EXPECT_EQ(said, c.said);
@@ -363,7 +430,9 @@ TEST_F(PlayerListBulk, InitDisplayAndDrawingCases) {
     for (std::uint8_t waiting : {1, 0}) {
         f.calls.clear();
         f.put8(0x830D70, waiting);
+        const auto drew = test_support::GuestDiff::writable(f.memory);
         f.run(0x4E36F0, kObj, {});
+        EXPECT_TRUE(drew.wrote(test_support::GuestWrites()));
         ASSERT_EQ(only(0x48CA40, 1).size(), 1u);
         EXPECT_EQ(only(0x48CA40, 1)[0].args[0], waiting ? 0x7000000u + 623 : kEmptyText);
         EXPECT_EQ(only(0x4ED3E0, 0).size(), waiting ? 0u : 1u);
@@ -399,36 +468,65 @@ TEST_F(PlayerListBulk, CursorRulesOverTenEntries) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.input << " from " << c.cursor << "/" << c.first);
         browsing(10, c.cursor, c.first);
+        distinct_rows(c.first, c.first + 3);
+        f.put32(kSelectedRow, 0xA5A5A5A5);
         actions = {c.input};
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(control(), 0u);
-        EXPECT_EQ(f.u32(kObj + kCursor), c.cursor_after);
-        EXPECT_EQ(f.u32(kObj + kFirst), c.first_after);
-        // The selected word follows cursor + first of the frame before the input.
-        EXPECT_EQ(f.u32(kSelectedRow), c.cursor + c.first);
+        // The frame's tick counted; the selected word follows cursor +
+        // first of the frame before the input, and so do the rows' fills;
+        // then the cursor and the first shown entry move.
+        test_support::GuestWrites writes;
+        writes.u32(kObj + kTicksWord, 1).u32(kSelectedRow, c.cursor + c.first);
+        for (std::uint32_t r = 0; r < 3; ++r) row_filled(writes, r, c.first + r);
+        if (c.cursor_after != c.cursor) writes.u32(kObj + kCursor, c.cursor_after);
+        if (c.first_after != c.first) writes.u32(kObj + kFirst, c.first_after);
+        EXPECT_TRUE(diff.wrote(writes));
     }
 }
 
 TEST_F(PlayerListBulk, ControlCases) {
-    // Confirm with no entries does nothing; with one it opens the menu whatever the cursor.
+    // Confirm with no entries does nothing but count the frame's tick; with
+    // one it opens the menu whatever the cursor.
     browsing(0);
     actions = {0};
+    f.put32(kSelectedRow, 0);
+    for (std::uint32_t b = 1; b < 4; ++b) f.put8(kObj + kMenuOpen + b, 0xA5);  // so a wider store of the open byte shows
+    auto diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     control();
-    EXPECT_EQ(f.u8(kObj + kMenuOpen), 0u);
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites().u32(kObj + kTicksWord, 1)));
     EXPECT_TRUE(f.calls_to(0x48CA90).empty());
     browsing(1, 5);
+    distinct_rows(0, 0);  // the rows patterned; the entries as the refresh leaves them
+    f.put32(kSelectedRow, 0xA5A5A5A5);
+    f.put32(kObj + kMenuWindow + 0x38, 0xA5A5A5A5);
     actions = {0};
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     control();
-    EXPECT_EQ(f.u8(kObj + kMenuOpen), 1u);
+    // The frame's fill (the selected word, row 0 from entry 0), the tick,
+    // and the menu opened: its window sliding in (the rig's slide marks it
+    // moving) at the height of one item over the least, 30 + 80.
+    test_support::GuestWrites opened;
+    opened.u32(kSelectedRow, 5).u32(kObj + kTicksWord, 1);
+    row_filled(opened, 0, 0);
+    opened.u8(kObj + kMenuOpen, 1).u8(kObj + kMenuWindow + kMoving, 1).u16(kObj + kMenuWindow + 0x38, 30 + 80);
+    EXPECT_TRUE(diff->wrote(opened));
     EXPECT_EQ(only(kOpen, 1)[0].args[0], 0x7000000u + 929);
 
-    // No game object: the count is 0 every frame and the network is not asked.
+    // No game object: the count is 0 every frame and the network is not
+    // asked; over the forty frames only the count and the selected word
+    // stored, no row filled.
     browsing(4);
+    distinct_rows(0, 0);
+    f.put32(kSelectedRow, 0xA5A5A5A5);
     f.put32(kGame, 0);
     sessions(1);
     f.put32(kListedInfos, 0xDEAD);
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     for (int i = 0; i < 40; ++i) control();
-    EXPECT_EQ(f.u32(kObj + kCount), 0u);
-    EXPECT_EQ(f.u32(kListedInfos), 0xDEADu);
+    test_support::GuestWrites idle;
+    idle.u32(kSelectedRow, 0).u32(kObj + kCount, 0);
+    EXPECT_TRUE(diff->wrote(idle));
     sessions(0);
 
     // Two ticks a frame: the refresh runs on every 16th frame.
@@ -450,30 +548,64 @@ TEST_F(PlayerListBulk, ControlCases) {
     ticks = 1;
 
     // Left and right: the leave code 4 and kind 33 only once the window has slid out; cancel 2.
+    // The leaving frame: the selected word, the rows filled and placed,
+    // then emptied; the list window slides out (the rig's slide marks it
+    // moving), the leave byte and code set, the tick counted; a sideways
+    // leave names kind 33 next. Then a frame of the slide, the window at
+    // rest, and nothing more stored.
     for (std::uint32_t input : {3u, 5u, 1u}) {
         SCOPED_TRACE(input);
         browsing(3);
+        distinct_rows(0, 3);
+        f.put32(kSelectedRow, 0xA5A5A5A5);
+        f.put32(kObj + kLeaveCode, 0xA5A5A5A5);
+        f.put32(kObj + 4, 0xA5A5A5A5);
         actions = {input};
-        std::vector<std::uint32_t> results;
-        for (int i = 0; i < 4; ++i) results.push_back(control());
         const std::uint32_t code = input == 1 ? 2 : 4;
-        EXPECT_EQ(results, (std::vector<std::uint32_t>{0, 0, code, code}));
-        if (input != 1) {
-            EXPECT_EQ(f.u32(kObj + 4), 33u);
+        std::vector<std::uint32_t> results;
+        diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
+        results.push_back(control());
+        test_support::GuestWrites leaving;
+        leaving.u32(kSelectedRow, 0).u32(kObj + kTicksWord, 1);
+        for (std::uint32_t r = 0; r < 3; ++r) {
+            row_filled(leaving, r, r);
+            leaving.u8(row(kObj, r) + 0x9E0, 0);
         }
-        for (std::uint32_t r = 0; r < 3; ++r) EXPECT_EQ(f.u8(row(kObj, r) + 0x9E0), 0u);
+        leaving.u8(kObj + kListWindow + kMoving, 1).u8(kObj + kLeaving, 1).u32(kObj + kLeaveCode, code);
+        if (input != 1) leaving.u32(kObj + 4, 33);
+        EXPECT_TRUE(diff->wrote(leaving));
+        diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
+        results.push_back(control());
+        EXPECT_TRUE(diff->wrote(test_support::GuestWrites()));
+        diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
+        results.push_back(control());
+        EXPECT_TRUE(diff->wrote(test_support::GuestWrites().u8(kObj + kListWindow + kMoving, 0)));
+        diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
+        results.push_back(control());
+        EXPECT_TRUE(diff->wrote(test_support::GuestWrites()));
+        EXPECT_EQ(results, (std::vector<std::uint32_t>{0, 0, code, code}));
         EXPECT_EQ(only(kLatch, 0).size(), 1u);
     }
 
-    // Buttons 6 and 8: the network message with text 885.
+    // Buttons 6 and 8: the network message with text 885 (kind 3, its id
+    // -1 as the text stands in the buffer, layer 10; the text's copy is the
+    // bounded copy's, stood in); the rows filled and placed and the tick
+    // counted as on every frame.
     for (std::uint32_t input : {6u, 8u, 7u}) {
+        SCOPED_TRACE(input);
         browsing(3);
+        distinct_rows(0, 3);
+        f.put32(kSelectedRow, 0xA5A5A5A5);
+        for (std::uint32_t a : {0x65D008u, 0x65E00Cu, 0x65E010u}) f.put32(a, 0xA5A5A5A5);
         actions = {input};
+        diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
         control();
+        test_support::GuestWrites writes;
+        writes.u32(kSelectedRow, 0).u32(kObj + kTicksWord, 1);
+        for (std::uint32_t r = 0; r < 3; ++r) row_filled(writes, r, r);
+        if (input != 7) writes.u32(0x65D008, 0xFFFFFFFF).u32(0x65E00C, 3).u32(0x65E010, 10);
+        EXPECT_TRUE(diff->wrote(writes));
         EXPECT_EQ(only(kMessageScreen, 1).size(), input == 7 ? 0u : 1u);
-        if (input != 7) {
-            EXPECT_EQ(f.u32(0x65E00C), 3u);
-        }
     }
 }
 
@@ -481,14 +613,26 @@ TEST_F(PlayerListBulk, RowsShowTheirEntriesTextsAsTheyStand) {
     browsing(2, 0, 0);
     put_entry(0, "100%", "", 1, {1});
     put_entry(1, "%s%n%x", "", 0, {0, 0, 0, 0, 0, 1});
+    // The rows' flags and places, and the selected word, hold a pattern.
+    distinct_rows(2, 2);
+    f.put32(kSelectedRow, 0xA5A5A5A5);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4E3D80, kObj, {});
+    // The selected entry published; the two shown rows filled from their
+    // entries and placed, the third left.
+    test_support::GuestWrites writes;
+    writes.u32(kSelectedRow, 0);
+    row_filled(writes, 0, 0);
+    row_filled(writes, 1, 1);
+    EXPECT_TRUE(diff.wrote(writes));
     EXPECT_EQ(prints(row(kObj, 0)), (std::vector<std::pair<std::uint32_t, std::string>>{{kPlainFormat, "100%"}}));
     EXPECT_EQ(prints(row(kObj, 1)), (std::vector<std::pair<std::uint32_t, std::string>>{{kPlainFormat, "%s%n%x"}}));
     EXPECT_TRUE(prints(row(kObj, 2)).empty());
+    // The flags as put_entry left them: entry 0's status 1 and first flag,
+    // entry 1's sixth flag.
     EXPECT_EQ(f.u8(row(kObj, 0) + 0x918), 1u);
     EXPECT_EQ(f.u8(row(kObj, 0) + 0x919), 1u);
     EXPECT_EQ(f.u8(row(kObj, 1) + 0x91E), 1u);
-    EXPECT_EQ(f.u32(row(kObj, 1) + 0x928), f32(140));
     // An inactive row is not filled and answers 0.
     f.put8(row(kObj, 0) + 0x9E0, 0);
     f.calls.clear();
@@ -502,16 +646,27 @@ TEST_F(PlayerListBulk, RowsShowTheirEntriesTextsAsTheyStand) {
 TEST_F(PlayerListBulk, ActionMenuCases) {
     // The built list shows item 0 alone; the height is the larger of the least and one item.
     browsing(2);
+    // The menu window's height word and the two bytes past it hold a
+    // pattern, so a store of the height narrower or wider than 16 bits shows.
+    f.put32(kObj + kMenuWindow + 0x38, 0xA5A5A5A5);
+    auto diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     f.run(0x4E3DE0, kObj, {});
+    // The menu open, its window sliding in (the rig's slide marks it
+    // moving) at the height of one item over the least: 30 + 80.
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites()
+                                .u8(kObj + kMenuOpen, 1)
+                                .u8(kObj + kMenuWindow + kMoving, 1)
+                                .u16(kObj + kMenuWindow + 0x38, 30 + 80)));
     std::vector<std::uint32_t> added;
     for (const Logged& l : only(0x4ED9B0, 2)) added.push_back(l.args[0]);
     EXPECT_EQ(added, (std::vector<std::uint32_t>{6, 10, 8}));
     EXPECT_EQ(only(0x4ECFB0, 5)[0].args, (std::vector<std::uint32_t>{0x6991D8, f32(203), 1, 0, 0}));
     EXPECT_EQ(item_shown, (std::map<std::uint32_t, std::uint32_t>{{1, 0}, {2, 0}}));
-    EXPECT_EQ(f.u16(kObj + kMenuWindow + 0x38), 30u + 80u);
     list_items = 2;
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     f.run(0x4E3610, kObj, {});
-    EXPECT_EQ(f.u16(kObj + kMenuWindow + 0x38), 35u + 80u);  // 2 x 17.6 = 35.2, truncated
+    // Only the height: 2 x 17.6 = 35.2, truncated, plus 80.
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites().u16(kObj + kMenuWindow + 0x38, 35 + 80)));
     list_items = 1;
 
     // Menu frames over the action list's records: item 1 follows byte 0x830D76.
@@ -525,11 +680,18 @@ TEST_F(PlayerListBulk, ActionMenuCases) {
         return control();
     };
     f.put8(0x830D76, 1);
+    rest(kObj);
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     menu_frame({});
+    // Only the menu window's height follows the items shown: one item's least, 30 + 80.
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites().u16(kObj + kMenuWindow + 0x38, 30 + 80)));
     EXPECT_EQ(only(kShow, 1), (std::vector<Logged>{{kShow, kObj + kActionList, {1}}}));
     f.put32(items + 0x200 + 8, 1);
     f.put8(0x830D76, 0);
+    rest(kObj);
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     menu_frame({});
+    EXPECT_TRUE(diff->wrote(test_support::GuestWrites()));  // the height stands
     EXPECT_EQ(only(kHide, 1), (std::vector<Logged>{{kHide, kObj + kActionList, {1}}}));
 
     // Confirm on item 0: (0x830D7E, box state) -> answer, message, closing.
@@ -548,17 +710,34 @@ TEST_F(PlayerListBulk, ActionMenuCases) {
         f.put8(0x830D7E, c.answered);
         f.put32(kReceivedCount, c.state);
         f.put32(0x98A610, 0);
+        // The message words, the query request's fields and its event hold
+        // other values, so each store shows.
+        for (std::uint32_t a : {0x65D008u, 0x65E00Cu, 0x65E010u, 0x98A5F8u, 0x98A5FCu, 0x98A61Cu, 0x988F48u, 0x988F4Cu})
+            f.put32(a, 0xA5A5A5A5);
+        f.put32(0x988F44, 0);  // the query's event idle
+        f.put8(0x98A60D, 0xA5);
+        f.put32(kObj + kMenuResult, 0xA5A5A5A5);
+        rest(kObj);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(menu_frame({0}), 0u);
-        EXPECT_EQ(f.u8(kObj + kMenuClosing), c.closes ? 1u : 0u);
-        EXPECT_EQ(f.u32(kObj + kMenuResult), 0u);
-        EXPECT_EQ(only(kMessageScreen, 1).size(), c.message ? 1u : 0u);
-        if (c.message) {
-            EXPECT_EQ(f.u32(0x65E00C), 29u);
-        }
-        // The answer posts a request of kind 2 (answer 4) or 1 (answer 1).
+        // A busy record (state 120) shows message kind 29 (id -1 as the text
+        // stands in the buffer, layer 10) and keeps the menu; otherwise the
+        // answer posts a query request, kind 2 (answer 4) with the words +16
+        // and +20 of the received record or kind 1 (answer 1) with the words
+        // +24 and +28 of the listed one, its event posted, and the menu
+        // closes, its window sliding out (the rig's slide marks it moving).
+        test_support::GuestWrites writes;
+        writes.u32(kObj + kMenuResult, 0);  // item 0 answers no result of its own
+        if (c.message) writes.u32(0x65D008, 0xFFFFFFFF).u32(0x65E00C, 29).u32(0x65E010, 10);
         if (c.closes) {
-            EXPECT_EQ(f.u32(0x98A610), c.answered ? 2u : 1u);
+            const std::uint32_t record = c.answered ? f.u32(kBox) : f.u32(kBox + 8), at = c.answered ? 16 : 24;
+            writes.u32(0x98A5F8, f.u32(record + at)).u32(0x98A5FC, f.u32(record + at + 4));
+            writes.u32(0x98A610, c.answered ? 2 : 1).u8(0x98A60D, 0).u32(0x98A61C, 0);
+            writes.u32(0x988F44, 1).u32(0x988F48, 0).u32(0x988F4C, 0xFFFFFFFF);
+            writes.u8(kObj + kMenuClosing, 1).u8(kObj + kMenuWindow + kMoving, 1);
         }
+        EXPECT_TRUE(diff.wrote(writes));
+        EXPECT_EQ(only(kMessageScreen, 1).size(), c.message ? 1u : 0u);
     }
     f.put32(kReceivedCount, 0);
 
@@ -569,12 +748,22 @@ TEST_F(PlayerListBulk, ActionMenuCases) {
         f.put8(kObj + kMenuOpen, 1);
         f.put8(kObj + kMenuClosing, 0);
         f.put32(kObj + kActionList, item);
+        f.put32(kObj + kMenuResult, 0xA5A5A5A5);
+        rest(kObj);
+        auto diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
         EXPECT_EQ(menu_frame({0}), 0u);
-        EXPECT_EQ(f.u32(kObj + 4), item == 3 ? 0u : 83u);
-        EXPECT_EQ(f.u32(kObj + kMenuResult), 2u);
-        // Once out: the control starts closing once more and answers 0.
+        // Items 1 and 2 name kind 83 next; each closes with the result 2,
+        // the menu window sliding out (the rig's slide marks it moving).
+        test_support::GuestWrites chosen;
+        if (item != 3) chosen.u32(kObj + 4, 83);
+        chosen.u32(kObj + kMenuResult, 2).u8(kObj + kMenuClosing, 1).u8(kObj + kMenuWindow + kMoving, 1);
+        EXPECT_TRUE(diff->wrote(chosen));
+        // Once out: the control starts closing once more and answers 0; the
+        // menu shut, its window sliding again.
+        rest(kObj);
+        diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
         EXPECT_EQ(menu_frame({}), 0u);
-        EXPECT_EQ(f.u8(kObj + kMenuOpen), 0u);
+        EXPECT_TRUE(diff->wrote(test_support::GuestWrites().u8(kObj + kMenuOpen, 0).u8(kObj + kMenuWindow + kMoving, 1)));
         EXPECT_EQ(only(0x4EDA60, 0).size(), 1u);
     }
 
@@ -594,9 +783,14 @@ TEST_F(PlayerListBulk, ActionMenuCases) {
     f.put8(kObj + kMenuOpen, 1);
     f.put8(kObj + kMenuClosing, 1);
     f.put8(kObj + kHandOver, 1);
+    f.put32(0x69AF9C, 0xA5A5A5A5);
+    f.put32(kObj + 4, 0xA5A5A5A5);
+    rest(kObj);
+    diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(f.memory));
     EXPECT_EQ(menu_frame({}), 4u);
-    EXPECT_EQ(f.u32(kObj + 4), 42u);
-    EXPECT_EQ(f.u32(0x69AF9C), 32u);
+    // The next kind 42, the return word 32, the menu shut.
+    EXPECT_TRUE(diff->wrote(
+        test_support::GuestWrites().u32(kObj + 4, 42).u32(0x69AF9C, 32).u8(kObj + kMenuOpen, 0)));
 }
 
 }  // namespace VLR_UNITY_ID

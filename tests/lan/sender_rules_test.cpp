@@ -16,6 +16,7 @@
 
 #include "lan/lan_race.h"
 #include "crafted_datagrams.h"
+#include "join_writes.h"
 #include "race_rig.h"
 #include "support/guest_ranges.h"
 #include "support/lan_script_harness.h"
@@ -190,7 +191,29 @@ TEST(LanSenders, StrangerJoins) {
         std::vector<Bytes> records;
         for (u32 i = 0; i < c.records; ++i) records.push_back(join_record(0x100 + i, c.seats, "10.0.0.50"));
         r.deliver(datagram(0, records), "10.0.0.9");
+        r.m.put32(kIdCounter, 0x0B);  // the next id is 0x30
+        // The record the join takes, every byte a pattern so that its reset
+        // shows, its output writer whole.
+        const u32 taken = TransportRig::player(1);
+        std::memset(r.m.at(taken, kPlayerSize, true), 0xA5, kPlayerSize);
+        r.n.new_writer(taken + 664, taken + 684, 1304);
+        r.m.put32(taken + 672, 0xA5A5A5A5);
+        r.m.put32(taken + 680, 0xA5A5A5A5);
+        const auto diff = received_diff(r.m);
         receive(r);
+        // The first join takes the record: the session's second player,
+        // reset, its join id and the request's address record read, the
+        // source's address over the one it names; the later joins of the
+        // datagram write nothing. Seats out of range: the player left (its
+        // goodbyes go out unqueued); else the join welcomed. A stranger is
+        // nobody: not marked heard.
+        tg::GuestWrites w;
+        player_reset(w, taken).u32(taken + 4, 0x100).u32(r.session + 20, 2).u32(r.session + 28, taken);
+        if (c.leaves == 0)
+            welcomed(w, taken, 0x30, c.seats, MemoryLan::ip("10.0.0.9"), 41455, MemoryLan::ip("10.0.0.50"));
+        else
+            w.u32(taken + 580, MemoryLan::ip("10.0.0.9")).u16(taken + 584, 41455).u32(taken + 588, MemoryLan::ip("10.0.0.50")).u32(taken + 8, 7);
+        EXPECT_TRUE(diff.wrote(w)) << c.what;
         ASSERT_EQ(r.m.u32(r.session + 20), c.players_after) << c.what;
         const u32 joined = r.m.u32(r.session + 24) == r.players[0] ? r.m.u32(r.session + 28) : r.m.u32(r.session + 24);
         EXPECT_EQ(r.m.u32(joined + 580), MemoryLan::ip("10.0.0.9")) << c.what;

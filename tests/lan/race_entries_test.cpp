@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -725,12 +726,19 @@ TEST(LanRaceEntries, GoalCallsOverSixHundredFrames) {
             {0x45A0B0, {2}, f < 650 ? unset : 1u},
             {0x45A2B0, {0}, 2},
         };
+        // The goal calls are queries: on the frames where an answer turns,
+        // and the first and the last, none of them writes guest memory.
+        const bool watched = f == 500 || f == 549 || f == 550 || f == 600 || f == 649 || f == 650 || f == 699 ||
+                             f == 700 || f == 899 || f == 900 || f == 1099;
+        std::optional<tg::GuestDiff> diff;
+        if (watched) diff.emplace(whole(r.m));
         for (const Call& c : calls) {
             const auto [ran, eax] = invoke(c.address, 0, c.args);
             ASSERT_TRUE(ran) << std::hex << c.address << " " << native_network_stats().last_fault;
             EXPECT_EQ(eax, c.want) << std::hex << c.address << std::dec << " frame " << f;
         }
         if (f == 600) { EXPECT_EQ(invoke(0x456D40, 0).second, 648u); }
+        if (watched) { EXPECT_TRUE(diff->wrote(tg::GuestWrites())) << "frame " << f; }
     }
     EXPECT_EQ(native_network_stats().faults, faults);
     EXPECT_FALSE(native_race_traffic(c).traffic.latched) << native_race_traffic(c).traffic.text;
@@ -785,11 +793,14 @@ TEST(LanRaceEntries, TheRankCallAsksTheTrafficRuntimeOnlyInARacingRace) {
     for (const Case& k : cases) {
         c.mode.current = k.mode;
         c.frontend.event.race_variant = k.variant;
+        const auto diff = whole(r.m);
         for (u32 i = 0; i < 3; ++i) {
             const auto [ran, eax] = invoke(0x45A2B0, 0, {i});
             ASSERT_TRUE(ran) << native_network_stats().last_fault;
             EXPECT_EQ(eax, k.ranks[i]) << "mode " << k.mode << " variant " << k.variant << " entry " << i;
         }
+        // A query: the rank table and the entries as they were.
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << "mode " << k.mode << " variant " << k.variant;
     }
     EXPECT_EQ(native_network_stats().faults, faults);
     EXPECT_FALSE(native_race_traffic(c).traffic.latched) << native_race_traffic(c).traffic.text;

@@ -524,8 +524,12 @@ TEST(LanSenders, AShortSearchGetsNoReply) {
         r.m.put32(lobby + 88, r.players[0]);
         r.peer("10.0.0.9");
         r.deliver(search, "10.0.0.9");
+        const auto diff = received_diff(r.m);
         r.n.receive_all_490690(1);
         EXPECT_EQ(count_at(r, "10.0.0.9"), replies) << search.size();
+        // The reply is built in scratch: of guest memory, nothing written,
+        // answered or not.
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << search.size();
     }
 }
 

@@ -333,7 +333,37 @@ TEST(LanSenders, TheSeatsTakenNeverWrap) {
     r.n.write_state_4f4790(claim, w);
     r.deliver(datagram(8, {r.guest(buffer, r.m.u32(w + 8))}), "10.0.0.3");
     receive(r);
+    // The removal's whole difference: the guest's record a pattern but for
+    // what the removal reads (its reserved seats and seats, its one entry's
+    // name), so that its reset shows; the name slots empty, the first a
+    // pattern, so that the copy shows.
+    const u32 seats = r.m.u32(guest + 24), reserved = r.m.u32(guest + 20);
+    std::memset(r.m.at(guest, kPlayerSize, true), 0xA5, kPlayerSize);
+    r.n.new_writer(guest + 664, guest + 684, 1304);
+    r.m.put32(guest + 672, 0xA5A5A5A5);
+    r.m.put32(guest + 680, 0xA5A5A5A5);
+    r.m.put32(guest + 20, reserved);
+    r.m.put32(guest + 24, seats);
+    std::memcpy(r.m.at(guest + 32, 7, true), "racer1", 7);
+    constexpr u32 kNameSlots = 0x7DCBE0, kNameSlotCount = kNameSlots + 1360;
+    r.m.put32(kNameSlotCount, 0);
+    std::memset(r.m.at(kNameSlots, kEntrySize, true), 0x5A, kEntrySize);
+    Bytes named = r.guest(guest + 32, kEntrySize);
+    named[128] = 0;
+    const auto diff = received_diff(r.m);
     r.n.remove_player_454bb0(lan::race::kLanSession, guest);
+    // Its entry in the first name slot (not yet taken in), the count 1;
+    // the seats taken less the one it took, the reserved ones as they were
+    // (none held); the record reset; the session's count one lower, the
+    // guest the last in its list.
+    // Its reserved seats are none already: that word of the reset cannot
+    // show.
+    tg::GuestWrites reset, removed;
+    player_reset(reset, guest);
+    for (const auto& [at, bytes] : reset.entries())
+        if (at != guest + 20) removed.bytes(at, bytes);
+    removed.bytes(kNameSlots, named).u32(kNameSlotCount, 1).u32(block + 8, 0);
+    EXPECT_TRUE(diff.wrote(removed.u32(lan::race::kLanSession + 20, 1)));
     EXPECT_EQ(r.m.u32(block + 8), 0u);
 }
 

@@ -286,6 +286,15 @@ TEST(LanSenders, AStateBlockKeepsTheJoin) {
             r.make_player(5, c.id, "10.0.0.77", 2);
             r.m.put32(own + 24, c.seats);
             r.m.put32(own + 592, 0x1A5);  // a class byte the guest's record does not hold
+            // The block's entries counting bytes, the guest's a pattern and
+            // its local address, class and link words others, so that each
+            // field the block carries shows where it lands.
+            for (u32 b = 0; b < 4 * kEntrySize; ++b) r.m.put8(own + 32 + b, static_cast<std::uint8_t>(3 + 7 * b));
+            std::memset(r.m.at(guest + 32, 4 * kEntrySize, true), 0xA5, 4 * kEntrySize);
+            r.m.put32(guest + 588, 0xA5A5A5A5);
+            r.m.put32(guest + 592, 0xA5A5A5A5);
+            r.m.put32(guest + 12, 0xA5A5A5A5);
+            r.m.put32(0x7DCBE0 + 1360, 0);  // no name slots to drop
             const u32 w = r.s.heap->alloc(24);
             const u32 buffer = r.s.heap->alloc(1024);
             r.n.new_writer(w, buffer, 1024);
@@ -301,6 +310,30 @@ TEST(LanSenders, AStateBlockKeepsTheJoin) {
             if (!c.taken) {
                 tg::GuestWrites w;
                 EXPECT_TRUE(diff.wrote(heard(w, guest))) << c.what << " " << type;
+            } else if (type == 25) {
+                // Taken: the guest heard; the block read into its record:
+                // the id (on its four entries), the seats, the local
+                // address (the outside one and the port stay the source's),
+                // the class and link bytes widened, and each entry's fields
+                // (the names and the second names given their NULs, the flag
+                // as 0 or 1, the low bytes widened, +44 cleared).
+                tg::GuestWrites w;
+                heard(w, guest);
+                // Its id and seats are those it holds already: their words
+                // cannot show.
+                w.u32(guest + 588, MemoryLan::ip("10.0.0.77"));
+                w.u32(guest + 592, r.m.u8(own + 592)).u32(guest + 12, r.m.u8(own + 12));
+                for (u32 e = 0; e < 4; ++e) w.u16(guest + 32 + kEntrySize * e + 40, static_cast<std::uint16_t>(c.id | e));
+                for (u32 e = 0; e < c.seats; ++e) {
+                    const u32 from = own + 32 + kEntrySize * e, to = guest + 32 + kEntrySize * e;
+                    w.bytes(to, r.guest(from, 16)).u8(to + 16, 0).bytes(to + 24, r.guest(from + 24, 16));
+                    w.u8(to + 42, r.m.u8(from + 42) != 0 ? 1 : 0);
+                    for (u32 off : {64u, 68u, 72u, 96u, 100u}) w.u32(to + off, r.m.u32(from + off));
+                    w.bytes(to + 76, r.guest(from + 76, 16)).u8(to + 92, 0);
+                    for (u32 off : {104u, 108u, 112u, 116u, 120u, 124u}) w.u32(to + off, r.m.u8(from + off));
+                    w.u32(to + 44, 0);
+                }
+                EXPECT_TRUE(diff.wrote(w)) << c.what << " " << type;
             }
             EXPECT_EQ(r.m.u16(guest), c.taken ? c.id : 8u) << c.what << " " << type;
             EXPECT_EQ(r.m.u32(guest + 24), c.taken ? c.seats : 1u) << c.what << " " << type;

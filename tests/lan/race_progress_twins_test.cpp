@@ -544,7 +544,13 @@ TEST(RaceEntryTwins, ConnectedTestsCountsClockAndResults) {
         t.m.put32(kTable, count);
         t.m.put32(Twins::entry(8) + 4, 0x48);
         const auto before = t.read(kTable, 1024);
-        n.clock_457410(t.buffer, 0x48);
+        {
+            // The native body walks eight entries at most: no id found,
+            // nothing written anywhere.
+            const auto diff = off_the_stacks(t.m);
+            n.clock_457410(t.buffer, 0x48);
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << count;
+        }
         EXPECT_EQ(t.read(kTable, 1024), before);
         // Of the bytes, the entries past the eighth alone, where the walk
         // past the eighth finds the id and writes.
@@ -555,7 +561,12 @@ TEST(RaceEntryTwins, ConnectedTestsCountsClockAndResults) {
         using Named = std::vector<std::pair<u32, u32>>;
         const Named ninth = {{Twins::entry(8), 108}};
         EXPECT_EQ(named, count > 8 ? ninth : Named{});
-        t.translated(0x457410, {t.buffer, 0x48});
+        {
+            // Within the table's eight the translation finds no id either.
+            const auto diff = off_the_stacks(t.m);
+            t.translated(0x457410, {t.buffer, 0x48});
+            if (count <= 8) { EXPECT_TRUE(diff.wrote(test_support::GuestWrites())); }
+        }
         EXPECT_EQ(t.read(kTable, 1024) == before, count <= 8);
         auto translated = t.read(kTable, 1024);
         for (const auto& [at, length] : named)
@@ -606,9 +617,13 @@ TEST(RaceEntryTwins, ConnectedTestsCountsClockAndResults) {
     // table and what follows it as they were.
     for (const u32 index : {8u, 9u, 0x40000000u}) {
         const auto before = t.read(kTable, 2048);
+        auto diff = off_the_stacks(t.m);
         n.packed_4567d0(kTable, index, 0x8, 100);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << index;
         EXPECT_EQ(t.read(kTable, 2048), before) << index;
+        diff = off_the_stacks(t.m);
         t.translated(0x4567D0, {index, 0x8, 100}, kTable);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << index;
         EXPECT_EQ(t.read(kTable, 2048), before) << index;
     }
     t.m.put32(t.buffer, 0x1234);

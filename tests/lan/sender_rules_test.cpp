@@ -512,6 +512,30 @@ TEST(LanSenders, ARaceMarkIsItsSenders) {
     }
 }
 
+// Host message 6's writer, the go's.
+constexpr u32 kWriter6 = 0x63AFB0 + 6 * 1328;
+
+// The go's writer emptied, its buffer a pattern, so that the go's message
+// shows whole whatever an earlier row left there.
+void empty_go_writer(RaceRig& r) {
+    const u32 buffer = r.m.u32(kWriter6 + 4), capacity = r.m.u32(kWriter6 + 12);
+    r.n.new_writer(kWriter6, buffer, capacity);
+    std::memset(r.m.at(buffer, capacity, true), 0xA5, capacity);
+}
+
+// What the go writes: host message 6 built (the kind, its sequence number
+// one up from the session's 0, the race number's low byte), its writer's
+// length and position (its changed byte stays clear: over an empty writer
+// the new length alone tells the change); the number stored; pending for
+// every guest; the start state 7.
+tg::GuestWrites& go_writes(tg::GuestWrites& w, RaceRig& r) {
+    const u32 buffer = r.m.u32(kWriter6 + 4);
+    w.bytes(buffer, {6, 1, 0, 0, 0, static_cast<std::uint8_t>(r.m.u32(kRaceNumber))});
+    w.u32(kWriter6 + 8, 6).u32(kWriter6 + 16, 5).u32(r.session + 104 + 4 * 6, 1);
+    for (std::size_t k = 1; k < r.players.size(); ++k) w.u8(r.players[k] + 606, 1);
+    return w.u32(kStartState, 7);
+}
+
 // A guest that never acknowledges holds the host's start only so long:
 // then it is sent away (six leaves of reason 2 at its address) and the go
 // goes out to the others.
@@ -526,10 +550,18 @@ TEST(LanSenders, TheStartWaitsABoundedTime) {
     r.n.race_start_4f5680();
     ASSERT_EQ(r.m.u32(kStartState), 10u);
     r.m.put8(answering + 576, 1);
+    empty_go_writer(r);
     u32 ticks = 0;
     while (r.m.u32(kStartState) == 10 && ticks < 5000) {
+        // Waiting ticks write nothing; the last sends the quiet guest away
+        // (its goodbyes' send opening the unicast socket, the rig's words
+        // all closed: the module's socket 1) and the go.
+        const auto diff = received_diff(r.m);
         r.n.race_start_4f5680();
         ++ticks;
+        tg::GuestWrites w;
+        if (r.m.u32(kStartState) != 10) go_writes(w, r).u32(quiet + 8, 7).u32(kSocketWords[0], 1);
+        if (ticks < 3 || r.m.u32(kStartState) != 10) { EXPECT_TRUE(diff.wrote(w)) << ticks; }
     }
     EXPECT_EQ(r.m.u32(kStartState), 7u);
     EXPECT_GT(ticks, 500u);
@@ -547,7 +579,11 @@ TEST(LanSenders, TheStartWaitsABoundedTime) {
     again.m.put32(kStartState, 2);
     again.n.race_start_4f5680();
     again.m.put8(again.players[1] + 576, 1);
+    empty_go_writer(again);
+    const auto diff = received_diff(again.m);
     again.n.race_start_4f5680();
+    tg::GuestWrites w;
+    EXPECT_TRUE(diff.wrote(go_writes(w, again)));
     EXPECT_EQ(again.m.u32(kStartState), 7u);
     EXPECT_EQ(again.m.u32(again.players[1] + 8), 3u);
 }

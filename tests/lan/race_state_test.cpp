@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "state_block.h"
 #include "support/guest_ranges.h"
 #include "transport_rig.h"
 
@@ -22,6 +23,7 @@ using lan_test::Bytes;
 using lan_test::MemoryLan;
 using lan_test::TransportRig;
 using lan_test::u32;
+using lan_test::state_block;
 namespace tg = velora::test_support;
 
 u32 bits_of(float f) {
@@ -72,32 +74,6 @@ void fill_player(TransportRig& r, u32 p, u32 n) {
         for (u32 k = 0; k < 20; ++k) r.m.put8(e + 76 + k, static_cast<std::uint8_t>('A' + k));
         for (u32 off : {104u, 108u, 112u, 116u, 120u, 124u}) r.m.put32(e + off, 0x300 + off + i);
     }
-}
-
-// Player p's state block as the wire layout lays it out from the record:
-// the header, then its entries' fields.
-Bytes state_block(TransportRig& r, u32 p) {
-    Bytes b;
-    auto take = [&](u32 at, u32 n) {
-        for (u32 i = 0; i < n; ++i) b.push_back(r.m.u8(at + i));
-    };
-    take(p, 2);
-    b.push_back(r.m.u8(p + 24));
-    take(p + 580, 4);
-    take(p + 584, 2);
-    take(p + 588, 4);
-    b.push_back(r.m.u8(p + 592));
-    b.push_back(r.m.u8(p + 12));
-    for (u32 i = 0; i < r.m.u32(p + 24); ++i) {
-        const u32 e = p + 32 + 136 * i;
-        take(e, 16);
-        take(e + 24, 16);
-        take(e + 42, 1);
-        for (u32 off : {64u, 68u, 72u, 96u, 100u}) take(e + off, 4);
-        take(e + 76, 16);
-        for (u32 off : {104u, 108u, 112u, 116u, 120u, 124u}) take(e + off, 1);
-    }
-    return b;
 }
 
 TEST(LanRaceState, StateBlockRoundTrip) {

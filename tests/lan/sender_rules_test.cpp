@@ -17,6 +17,7 @@
 #include "lan/lan_race.h"
 #include "crafted_datagrams.h"
 #include "join_writes.h"
+#include "state_block.h"
 #include "race_rig.h"
 #include "support/guest_ranges.h"
 #include "support/lan_script_harness.h"
@@ -310,7 +311,7 @@ TEST(LanSenders, AStateBlockKeepsTheJoin) {
             if (!c.taken) {
                 tg::GuestWrites w;
                 EXPECT_TRUE(diff.wrote(heard(w, guest))) << c.what << " " << type;
-            } else if (type == 25) {
+            } else {
                 // Taken: the guest heard; the block read into its record:
                 // the id (on its four entries), the seats, the local
                 // address (the outside one and the port stay the source's),
@@ -332,6 +333,17 @@ TEST(LanSenders, AStateBlockKeepsTheJoin) {
                     w.bytes(to + 76, r.guest(from + 76, 16)).u8(to + 92, 0);
                     for (u32 off : {104u, 108u, 112u, 116u, 120u, 124u}) w.u32(to + off, r.m.u8(from + off));
                     w.u32(to + 44, 0);
+                }
+                // A join's state (type 12) is answered: record 13, the race
+                // number (0, no LAN flag lowering it) and the host's state
+                // block, queued first in the guest's empty output.
+                if (type == 12) {
+                    Bytes queued = {0, 0, 13};
+                    put_le(queued, r.m.u32(kRaceNumber), 4);
+                    const Bytes host = state_block(r, r.players[0]);
+                    queued.insert(queued.end(), host.begin(), host.end());
+                    w.bytes(guest + 684, queued).u32(guest + 664 + 8, static_cast<u32>(queued.size()));
+                    w.u32(guest + 664 + 16, 2).u32(guest + 1988, 2);
                 }
                 EXPECT_TRUE(diff.wrote(w)) << c.what << " " << type;
             }

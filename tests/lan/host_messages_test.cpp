@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "join_writes.h"
 #include "race_rig.h"
 #include "support/guest_ranges.h"
 
@@ -129,7 +130,24 @@ TEST(LanHostMessages, AMissedMessageIsRecovered) {
     host.m.put32(host_player + 656, 0);
     host.m.put32(guest_session + 152, 100);
     host.clear_queues();
-    EXPECT_EQ(host.n.guest_frame_515800(), 1u);
+    {
+        // The host's silence ticked; record 8 with the guest's seven numbers
+        // queued first in the host's empty output (no record 16: the host's
+        // +656 is 0 and the session's +152 above 5), its frame counter +648
+        // and the wanted acknowledgement cleared.
+        const auto diff = every_byte_but_the_stacks(host.m);
+        EXPECT_EQ(host.n.guest_frame_515800(), 1u);
+        Bytes queued = {0, 0, 8};
+        for (u32 k = 0; k < 7; ++k) put_le(queued, host.m.u32(guest_session + 104 + 4 * k), 4);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u32(host_player + 596, 6)
+                                   .bytes(host_player + 684, queued)
+                                   .u32(host_player + 672, static_cast<u32>(queued.size()))
+                                   .u32(host_player + 680, 2)
+                                   .u32(host_player + 1988, 2)
+                                   .u32(host_player + 648, 0)
+                                   .u8(guest_session + 132, 0)));
+    }
     const Bytes ack = host.queued(host_player);
     ASSERT_EQ(ack.size(), 29u);
     EXPECT_EQ(ack[0] & 0x9F, 8);
@@ -138,7 +156,12 @@ TEST(LanHostMessages, AMissedMessageIsRecovered) {
     Bytes record(ack.begin(), ack.end());
     record[0] = 8;
     for (u32 k = 0; k < 7; ++k) host.m.put8(guest_player + 600 + k, 0);
-    EXPECT_EQ(host.n.guest_in_516c10(8, host.reader(record), guest_player, 0), 1u);
+    const u32 record_reader = host.reader(record);
+    const auto diff = every_byte_but_the_stacks(host.m);
+    EXPECT_EQ(host.n.guest_in_516c10(8, record_reader, guest_player, 0), 1u);
+    // Kind 2 pending, the record read whole; no asked id to clear.
+    EXPECT_TRUE(diff.wrote(
+        tg::GuestWrites().u8(guest_player + 602, 1).u32(record_reader + 12, static_cast<u32>(record.size()))));
     for (u32 k = 0; k < 7; ++k) EXPECT_EQ(host.m.u8(guest_player + 600 + k), k == 2 ? 1 : 0) << k;
 }
 
@@ -170,9 +193,20 @@ TEST(LanHostMessages, AnAcknowledgementIsBehindAsSignedNumbers) {
             put_le(ack, k == 4 ? c.theirs : 7, 4);
             r.m.put8(guest + 600 + k, 0);
         }
-        const auto [ran, al] = invoke(0x516C10, 0, {8, r.reader(ack), guest, 0});
+        // The asked ids a pattern, so that their clearing shows.
+        r.m.put32(guest + 612, 0x5A5A5A5A);
+        r.m.put32(guest + 616, 0x5A5A5A5A);
+        const u32 reader = r.reader(ack);
+        const auto diff = every_byte_but_the_stacks(r.m);
+        const auto [ran, al] = invoke(0x516C10, 0, {8, reader, guest, 0});
         ASSERT_TRUE(ran) << c.what << ": " << native_network_stats().last_fault;
         EXPECT_EQ(al & 0xFF, 1u) << c.what;
+        // Type 4 pending where behind; the record read whole, no id in it:
+        // the four asked-id slots cleared.
+        tg::GuestWrites w;
+        if (c.behind) w.u8(guest + 604, 1);
+        EXPECT_TRUE(diff.wrote(w.u32(guest + 612, 0).u32(guest + 616, 0).u32(reader + 12, static_cast<u32>(ack.size()))))
+            << c.what;
         for (u32 k = 0; k < 7; ++k) EXPECT_EQ(r.m.u8(guest + 600 + k), k == 4 && c.behind ? 1 : 0) << c.what << " " << k;
     }
 }
@@ -300,12 +334,23 @@ TEST(LanHostMessages, JoinSeats) {
         put_le(b, 0, 4);
         r.m.put32(r.session + 20, 2);
         r.m.put32(r.session + 28, p);
+        r.m.put32(kIdCounter, 0x0B);  // the next id is 0x30
+        // The address record another copy's, so that the request's shows.
+        if (c.welcomed) {
+            r.m.put32(p + 580, MemoryLan::ip("10.0.0.77"));
+            r.m.put16(p + 584, 0x5A5A);
+        }
         const Bytes before = r.guest(p + 32, 4 * 136);
         r.peer("10.0.0.9");
         const u32 reader = r.reader(b);
         const auto diff = every_byte_but_the_stacks(r.m);
         r.n.guest_in_516c10(10, reader, p, 0);
-        if (!c.welcomed) {
+        if (c.welcomed) {
+            // Welcomed: the whole request read; the seat count the only one.
+            tg::GuestWrites w;
+            welcomed(w, p, 0x30, c.seats, MemoryLan::ip("10.0.0.9"), 41455, 0);
+            EXPECT_TRUE(diff.wrote(w.u32(reader + 12, static_cast<u32>(b.size())))) << c.what;
+        } else {
             // Refused: the address read into the player (its extra, 0 here,
             // over the rig's), the goodbye's send opening the unicast socket
             // (the rig's words all closed, it is the module's socket 1), the
@@ -366,6 +411,14 @@ TEST(LanHostMessages, AStrangersJoinLooksForAFreeRecordBeforeItsBytesAreRead) {
         put_le(b, 0, 4);
         b.resize(1 + c.kept);
         r.m.put32(r.session + 20, c.players);
+        r.m.put32(kIdCounter, 0x0B);  // the next id is 0x30
+        // The record a join takes, every byte a pattern so that its reset
+        // shows, its output writer whole.
+        const u32 taken = TransportRig::player(1);
+        std::memset(r.m.at(taken, kPlayerSize, true), 0xA5, kPlayerSize);
+        r.n.new_writer(taken + 664, taken + 684, 1304);
+        r.m.put32(taken + 672, 0xA5A5A5A5);
+        r.m.put32(taken + 680, 0xA5A5A5A5);
         r.peer("10.0.0.9");
         bool refused = false;
         u32 answer = 0;
@@ -378,9 +431,14 @@ TEST(LanHostMessages, AStrangersJoinLooksForAFreeRecordBeforeItsBytesAreRead) {
         }
         EXPECT_EQ(refused, c.refused) << c.what;
         // No record taken: nothing written, the request's reader included.
-        if (c.players_after == c.players) {
-            EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << c.what;
+        // One taken: the session's second player, its record reset, the
+        // join id read into it and the join welcomed, the request read.
+        tg::GuestWrites w;
+        if (c.players_after != c.players) {
+            player_reset(w, taken).u32(taken + 4, 0x1234).u32(r.session + 20, 2).u32(r.session + 28, taken);
+            welcomed(w, taken, 0x30, 1, MemoryLan::ip("10.0.0.9"), 41455, 0).u32(reader + 12, static_cast<u32>(b.size()));
         }
+        EXPECT_TRUE(diff.wrote(w)) << c.what;
         if (!c.refused) {
             EXPECT_EQ(answer, c.answer) << c.what;
         }
@@ -429,7 +487,19 @@ TEST(LanHostMessages, WhereIsAnsweredWithThirteenBytesToItsSource) {
         }
         const char* reached = c.reached != nullptr ? c.reached : c.source;
         const unsigned short reached_port = c.reached != nullptr ? c.reached_port : c.port;
-        EXPECT_EQ(r.n.where_516b10(source, r.reader(b)), c.source != nullptr ? 1u : 0u) << c.what;
+        const u32 reader = r.reader(b);
+        const auto diff = every_byte_but_the_stacks(r.m);
+        EXPECT_EQ(r.n.where_516b10(source, reader), c.source != nullptr ? 1u : 0u) << c.what;
+        // The requester is built in scratch: of guest memory, the request's
+        // ten bytes read and, with a source, the answer's send opening the
+        // unicast socket (the rig's words all closed, it is the module's
+        // socket 1).
+        {
+            tg::GuestWrites w;
+            w.u32(reader + 12, 11);
+            if (c.source != nullptr) w.u32(kSocketWords[0], 1);
+            EXPECT_TRUE(diff.wrote(w)) << c.what;
+        }
         std::size_t answers = 0;
         const std::pair<const char*, unsigned short> sockets[] = {
             {"10.0.0.7", 41455}, {"10.0.0.8", 41455}, {"10.0.0.9", 41455}, {"10.0.0.9", 41460}};
@@ -569,12 +639,21 @@ TEST(LanHostMessages, TheOnlineMessageSkipsPlayersNotJoinedAndGone) {
         }
     }
     const u32 w = r.s.heap->alloc(24);
-    r.n.new_writer(w, r.s.heap->alloc(256), 256);
+    const u32 buffer = r.s.heap->alloc(256);
+    r.n.new_writer(w, buffer, 256);
+    // The buffer a pattern, so that every byte written shows.
+    std::memset(r.m.at(buffer, 256, true), 0xA5, 256);
+    const auto diff = every_byte_but_the_stacks(r.m);
     r.n.host_online_515f70(w);
     const Bytes want = {0x00, 0x41, 0xD0, 0xC3, 0xB2, 0xA1,   // the first player's seat
                         0x30, 0x41, 0xD0, 0xC6, 0xB2, 0xA1,   // the fourth's two
                         0x31, 0x41, 0xD1, 0xC6, 0xB2, 0xA1};
     EXPECT_EQ(r.written(w), want);
+    // The seats and the writer's length and position: nothing else.
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                               .bytes(buffer, want)
+                               .u32(w + 8, static_cast<u32>(want.size()))
+                               .u32(w + 16, static_cast<u32>(want.size()))));
 }
 
 // A host record of a numbered kind goes to its handler only with a

@@ -19,6 +19,7 @@
 #include "race_rig.h"
 #include "runtime/mode_control.h"
 #include "support/course_builder.h"
+#include "support/guest_ranges.h"
 #include "support/synthetic_game.h"
 #include "tests/race_end/race_end_fixture.h"
 
@@ -203,14 +204,59 @@ void expect_finish_sent(LanRaceEnd& t) {
 }
 
 constexpr u32 kLanWins = 0x7C24E4 - 0x7C23E0;
+constexpr u32 kGameMode = 0x78026C, kProfileGrade = 0x7C24F8, kProfileFlags = 0x7C27D4, kLifetimeMiles = 0x7C2404;
+constexpr u32 kRacesCounted = 0x7D3AC4, kDigitCounters = 0x836D1C;
+
+// Every writable byte of the network map but the module's scratch stack.
+velora::test_support::GuestDiff network_diff(const PcRaceMemory& m) {
+    return velora::test_support::GuestDiff::writable_but(m, lan::kScratchBase, lan::kScratchTop - lan::kScratchBase);
+}
+
+// What the goal end writes over the network map on its way to the game
+// over: the game-mode word of the game over; the licence's miles grown by
+// the LAN race's least 100 (no float distance was kept), the board's
+// digit counters counted to those miles (the hundreds' 6 x 1), the races
+// counted one more; the rating update's writes (this machine's rating, its
+// races raced, its grade in bands of 100, the licence's changed bit, both
+// entries' new ratings, bounded by expect_rated_once); the finish step
+// twice (the goal's step and the end's), its clock words, the finished
+// byte and the time once, and its record 29 queued each time to the guest,
+// the first given its trailer.
+velora::test_support::GuestWrites goal_end_writes(LanRaceEnd& t, float miles, std::uint16_t counted, std::uint8_t flags) {
+    velora::test_support::GuestWrites w;
+    const PcRaceMemory& m = t.r.m;
+    const u32 own = entry_at(0), time = 4000 + (650 - 2000 + 598);
+    const float mine = m.f32(kProfileRating);
+    w.u32(kGameMode, 27).f32(kLifetimeMiles, miles + 100.0f).u8(kDigitCounters + 2, 6).u16(kRacesCounted, counted + 1);
+    w.f32(kProfileRating, mine).u32(kProfileRaced, 11).u32(kProfileGrade, static_cast<u32>(mine / 100.0f));
+    w.u8(kProfileFlags, static_cast<std::uint8_t>(flags | 2));
+    w.f32(own + 32, mine).f32(entry_at(1) + 32, m.f32(entry_at(1) + 32));
+    w.u32(own + 36, 2000).u32(own + 40, 2000).u32(own + 84, 2000).u8(own + 88, 1).u32(own + 60, time);
+    const u32 guest = t.r.players[1];
+    Bytes queued = {0, 0};
+    for (u32 k = 0; k < 2; ++k) {
+        queued.push_back(k == 0 ? 29 | 0x20 : 29);
+        put_le(queued, 2000, 2);
+        put_le(queued, 1300, 2);
+        put_le(queued, 0, 4);
+        put_le(queued, time, 4);
+    }
+    w.bytes(guest + 684, queued).u32(guest + 664 + 8, static_cast<u32>(queued.size())).u32(guest + 664 + 16, 2);
+    return w.u32(guest + 1988, 15).u32(guest + 1992, 13).u32(guest + 2024, 1);
+}
 
 TEST(LanRaceEndRoad, TheGoalEndGoesOnToTheBoardAndTheGameOver) {
     LanRaceEnd t;
     t.r.clear_queues();
+    const float miles = t.r.m.f32(kLifetimeMiles);
+    const std::uint16_t counted = t.r.m.u16(kRacesCounted);
+    const std::uint8_t flags = t.r.m.u8(kProfileFlags);
+    const auto diff = network_diff(t.r.m);
     t.drive(22);
     EXPECT_EQ(t.visited, (std::vector<u32>{22, 34, 27, 28})) << t.why();
     expect_rated_once(t);
     expect_finish_sent(t);
+    EXPECT_TRUE(diff.wrote(goal_end_writes(t, miles, counted, flags)));
     EXPECT_EQ(t.licence().f32(kLanWins), 0.0f);
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
@@ -238,11 +284,19 @@ void expect_the_end_goes_on_stopped(u32 first) {
     const u32 faults = native_network_stats().faults;
     native_network_stats().faults = lan::kFaultLimit;
     ASSERT_FALSE(native_network_mapped());
+    const float miles = t.r.m.f32(kLifetimeMiles);
+    const std::uint16_t counted = t.r.m.u16(kRacesCounted);
+    const std::uint8_t flags = t.r.m.u8(kProfileFlags);
+    const auto diff = network_diff(t.r.m);
     t.drive(first);
     native_network_stats().faults = faults;
     EXPECT_EQ(t.visited, (std::vector<u32>{first, 34, 27, 28})) << t.why();
     expect_rated_once(t);
     expect_finish_sent(t);
+    // The goal end writes as it does with the module running. (The time
+    // over's finish step runs every frame of its end, its record 29 queued
+    // and flushed as often: its difference is the end's frame count's.)
+    if (first == 22) { EXPECT_TRUE(diff.wrote(goal_end_writes(t, miles, counted, flags))); }
 }
 
 TEST(LanRaceEndRoad, TheGoalEndGoesOnOnceTheNetworkModuleHasStopped) { expect_the_end_goes_on_stopped(22); }

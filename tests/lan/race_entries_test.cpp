@@ -4,11 +4,14 @@
 // players dropped once, the race step and the race reset.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "install/course_world.h"
 #include "race/race_traffic.h"
+#include "lan/lan_widgets.h"
 #include "race_rig.h"
 #include "support/course_builder.h"
 #include "support/guest_ranges.h"
@@ -443,6 +446,37 @@ TEST(LanRaceEntries, ConnectionsAndAllDone) {
     EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
 }
 
+// The race message list the lost-player sweep appends its notices to.
+constexpr u32 kTicker = 0x7EE070;
+
+// The list empty, its sixteen messages a pattern so that every byte a
+// notice writes shows.
+void empty_ticker(PcRaceMemory& m) {
+    std::memset(m.at(kTicker, 384, true), 0xA5, 384);
+    std::memset(m.at(kTicker + 384, 24, true), 0, 24);
+}
+
+// What the notices of the entries dropped in order (entry index, text id)
+// write of the empty list: each message's text id, the entry's 16 name
+// bytes and the NUL behind them; every append looks the head message's
+// text up into the text ring (from `ring` on, each copy a word-rounded
+// slot) and measures it, as it measures the name just written, with the
+// fixture's fonts as the list's drawing does; the write index, the timer
+// started by the first notice and the count.
+tg::GuestWrites& notices(tg::GuestWrites& w, RaceRig& r, const std::vector<std::pair<u32, u32>>& dropped, u32 ring) {
+    const u32 n = static_cast<u32>(dropped.size());
+    const std::string head = "T" + std::to_string(dropped[0].second);
+    for (u32 k = 0; k < n; ++k) {
+        const u32 at = kTicker + 24 * k;
+        w.u32(at, dropped[k].second).bytes(at + 4, r.guest(entry_at(dropped[k].first) + 11, 16)).u8(at + 20, 0);
+        w.text(ring + static_cast<u32>(head.size() / 4 * 4 + 4) * k, head);
+    }
+    const u32 last_ring = ring + static_cast<u32>(head.size() / 4 * 4 + 4) * (n - 1);
+    w.u32(kTicker + 396, lan::text_width_42c370(r.n, kTicker + 24 * (n - 1) + 4));
+    w.u32(kTicker + 400, lan::text_width_42c370(r.n, last_ring));
+    return w.u32(kTicker + 388, n).u32(kTicker + 392, 240).u32(kTicker + 404, n);
+}
+
 // Lost players, on the host: entry 1's player left the racing states
 // (state 6: notice 972), entry 2's copy went unheard for 255 frames after
 // the start (notice 1153, the goodbye of reason 0, its car's event closed).
@@ -459,8 +493,8 @@ TEST(LanRaceEntries, LostPlayersDroppedOnce) {
     for (u32 i = 0; i < 3; ++i) r.m.put32(entry_at(i) + 84, f);
     r.m.put32(r.players[1] + 8, 6);
     r.m.put32(entry_at(2) + 84, f - 255);
-    const u32 ticker = 0x7EE070;
-    std::memset(r.m.at(ticker, 408, true), 0, 408);
+    const u32 ticker = kTicker;
+    empty_ticker(r.m);
     CarWorks cars(r);
     cars.set(0, 0);                          // car slot 0: no work
     cars.set(1, 0x12340000);                 // car slot 1: outside the map
@@ -472,12 +506,19 @@ TEST(LanRaceEntries, LostPlayersDroppedOnce) {
     r.peer("10.0.0.4");
     const u32 faults = native_network_stats().faults;
     for (u32 pass = 0; pass < 2; ++pass) {
+        const u32 ring = lan::kTextRing + r.s.text_used;
         const auto diff = whole(r.m);
         ASSERT_TRUE(invoke(0x459F60, kBlock).first) << native_network_stats().last_fault;
-        // Once dropped, an entry is passed over: the second pass writes nothing.
-        if (pass == 1) {
-            EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+        // The first pass: entries 1 and 2 inactive and named; entry 2's
+        // player left, its goodbyes' send opening the unicast socket (the
+        // rig's words all closed, it is the module's socket 1). Once
+        // dropped, an entry is passed over: the second pass writes nothing.
+        tg::GuestWrites w;
+        if (pass == 0) {
+            notices(w, r, {{1, 972}, {2, 1153}}, ring);
+            w.u8(entry_at(1) + 8, 0).u8(entry_at(2) + 8, 0).u32(r.players[2] + 8, 7).u32(kSocketWords[0], 1);
         }
+        EXPECT_TRUE(diff.wrote(w)) << pass;
         EXPECT_EQ(r.m.u32(ticker + 404), 2u) << pass;
         EXPECT_EQ(r.m.u32(ticker), 972u);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.m.at(ticker + 4, 8, false))), "racer1");
@@ -503,12 +544,18 @@ TEST(LanRaceEntries, LostPlayersDroppedOnce) {
     g.m.put32(kRaceFrame, f);
     g.m.put32(entry_at(0) + 84, f - 300);
     g.m.put32(entry_at(1) + 84, f);
-    std::memset(g.m.at(ticker, 408, true), 0, 408);
+    empty_ticker(g.m);
     CarWorks guest_cars(g);
     guest_cars.set(1, 0);
     g.m.put32(g.players[0] + 580, MemoryLan::ip("10.0.0.9"));  // the host, away from the own copy's address
     g.peer("10.0.0.9");
+    const u32 ring = lan::kTextRing + g.s.text_used;
+    const auto diff = whole(g.m);
     ASSERT_TRUE(invoke(0x459F60, kBlock).first) << native_network_stats().last_fault;
+    // Entry 0 inactive and named, the host left.
+    tg::GuestWrites w;
+    notices(w, g, {{0, 1153}}, ring).u8(entry_at(0) + 8, 0).u32(g.players[0] + 8, 7).u32(kSocketWords[0], 1);
+    EXPECT_TRUE(diff.wrote(w));
     EXPECT_EQ(g.m.u32(ticker), 1153u);
     EXPECT_EQ(g.at("10.0.0.9").size(), 6u);
     EXPECT_EQ(g.m.u32(g.players[0] + 8), 7u);
@@ -679,12 +726,19 @@ TEST(LanRaceEntries, GoalCallsOverSixHundredFrames) {
             {0x45A0B0, {2}, f < 650 ? unset : 1u},
             {0x45A2B0, {0}, 2},
         };
+        // The goal calls are queries: on the frames where an answer turns,
+        // and the first and the last, none of them writes guest memory.
+        const bool watched = f == 500 || f == 549 || f == 550 || f == 600 || f == 649 || f == 650 || f == 699 ||
+                             f == 700 || f == 899 || f == 900 || f == 1099;
+        std::optional<tg::GuestDiff> diff;
+        if (watched) diff.emplace(whole(r.m));
         for (const Call& c : calls) {
             const auto [ran, eax] = invoke(c.address, 0, c.args);
             ASSERT_TRUE(ran) << std::hex << c.address << " " << native_network_stats().last_fault;
             EXPECT_EQ(eax, c.want) << std::hex << c.address << std::dec << " frame " << f;
         }
         if (f == 600) { EXPECT_EQ(invoke(0x456D40, 0).second, 648u); }
+        if (watched) { EXPECT_TRUE(diff->wrote(tg::GuestWrites())) << "frame " << f; }
     }
     EXPECT_EQ(native_network_stats().faults, faults);
     EXPECT_FALSE(native_race_traffic(c).traffic.latched) << native_race_traffic(c).traffic.text;
@@ -739,11 +793,14 @@ TEST(LanRaceEntries, TheRankCallAsksTheTrafficRuntimeOnlyInARacingRace) {
     for (const Case& k : cases) {
         c.mode.current = k.mode;
         c.frontend.event.race_variant = k.variant;
+        const auto diff = whole(r.m);
         for (u32 i = 0; i < 3; ++i) {
             const auto [ran, eax] = invoke(0x45A2B0, 0, {i});
             ASSERT_TRUE(ran) << native_network_stats().last_fault;
             EXPECT_EQ(eax, k.ranks[i]) << "mode " << k.mode << " variant " << k.variant << " entry " << i;
         }
+        // A query: the rank table and the entries as they were.
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << "mode " << k.mode << " variant " << k.variant;
     }
     EXPECT_EQ(native_network_stats().faults, faults);
     EXPECT_FALSE(native_race_traffic(c).traffic.latched) << native_race_traffic(c).traffic.text;
@@ -866,12 +923,20 @@ TEST(LanRaceEntries, ALostEntrysGoodbyeNeedsAStartedRaceTheHostAndItsOwnSilentPl
         r.m.put32(entry_at(2) + 84, c.silent ? f - 255 : f);
         if (!c.same_id) r.m.put32(entry_at(2) + 4, 0x28);
         if (!c.has_player) r.m.put32(entry_at(2), 0);
-        const u32 ticker = 0x7EE070;
-        std::memset(r.m.at(ticker, 408, true), 0, 408);
+        const u32 ticker = kTicker;
+        empty_ticker(r.m);
         CarWorks cars(r);
         for (u32 k = 0; k < 3; ++k) cars.set(k, 0);
         r.peer("10.0.0.4");
+        const u32 ring = lan::kTextRing + r.s.text_used;
+        const auto diff = whole(r.m);
         ASSERT_TRUE(invoke(0x459F60, kBlock).first) << c.what << ": " << native_network_stats().last_fault;
+        // Entry 2 inactive and named; sent away, its player left, the
+        // goodbyes' send opening the unicast socket.
+        tg::GuestWrites w;
+        notices(w, r, {{2, c.text}}, ring).u8(entry_at(2) + 8, 0);
+        if (c.goodbye) w.u32(r.players[2] + 8, 7).u32(kSocketWords[0], 1);
+        EXPECT_TRUE(diff.wrote(w)) << c.what;
         EXPECT_EQ(r.m.u8(entry_at(2) + 8), 0) << c.what;
         EXPECT_EQ(r.m.u32(ticker), c.text) << c.what;
         EXPECT_EQ(r.at("10.0.0.4").size(), c.goodbye ? 6u : 0u) << c.what;

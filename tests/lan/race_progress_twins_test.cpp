@@ -544,7 +544,13 @@ TEST(RaceEntryTwins, ConnectedTestsCountsClockAndResults) {
         t.m.put32(kTable, count);
         t.m.put32(Twins::entry(8) + 4, 0x48);
         const auto before = t.read(kTable, 1024);
-        n.clock_457410(t.buffer, 0x48);
+        {
+            // The native body walks eight entries at most: no id found,
+            // nothing written anywhere.
+            const auto diff = off_the_stacks(t.m);
+            n.clock_457410(t.buffer, 0x48);
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << count;
+        }
         EXPECT_EQ(t.read(kTable, 1024), before);
         // Of the bytes, the entries past the eighth alone, where the walk
         // past the eighth finds the id and writes.
@@ -555,7 +561,12 @@ TEST(RaceEntryTwins, ConnectedTestsCountsClockAndResults) {
         using Named = std::vector<std::pair<u32, u32>>;
         const Named ninth = {{Twins::entry(8), 108}};
         EXPECT_EQ(named, count > 8 ? ninth : Named{});
-        t.translated(0x457410, {t.buffer, 0x48});
+        {
+            // Within the table's eight the translation finds no id either.
+            const auto diff = off_the_stacks(t.m);
+            t.translated(0x457410, {t.buffer, 0x48});
+            if (count <= 8) { EXPECT_TRUE(diff.wrote(test_support::GuestWrites())); }
+        }
         EXPECT_EQ(t.read(kTable, 1024) == before, count <= 8);
         auto translated = t.read(kTable, 1024);
         for (const auto& [at, length] : named)
@@ -606,9 +617,13 @@ TEST(RaceEntryTwins, ConnectedTestsCountsClockAndResults) {
     // table and what follows it as they were.
     for (const u32 index : {8u, 9u, 0x40000000u}) {
         const auto before = t.read(kTable, 2048);
+        auto diff = off_the_stacks(t.m);
         n.packed_4567d0(kTable, index, 0x8, 100);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << index;
         EXPECT_EQ(t.read(kTable, 2048), before) << index;
+        diff = off_the_stacks(t.m);
         t.translated(0x4567D0, {index, 0x8, 100}, kTable);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << index;
         EXPECT_EQ(t.read(kTable, 2048), before) << index;
     }
     t.m.put32(t.buffer, 0x1234);
@@ -766,10 +781,19 @@ TEST(RaceEntryTwins, InPlaceRowsCountsHandlesAndGoalResults) {
         EXPECT_EQ(native_row(0x455D40, {}), v + 1);
     }
     const auto full = t.read(kTable, 888);
-    native_row(0x456CE0, {});
+    {
+        // The table emptied: its count alone, in both.
+        const auto diff = off_the_stacks(t.m);
+        native_row(0x456CE0, {});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kTable, 0)));
+    }
     const auto emptied = t.read(kTable, 888);
     t.write(kTable, full);
-    t.translated(0x456CE0, {});
+    {
+        const auto diff = off_the_stacks(t.m);
+        t.translated(0x456CE0, {});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kTable, 0)));
+    }
     EXPECT_EQ(t.read(kTable, 888), emptied);
     EXPECT_EQ(t.m.u32(kTable), 0u);
     t.m.put32(kTable, 3);
@@ -790,10 +814,16 @@ TEST(RaceEntryTwins, InPlaceRowsCountsHandlesAndGoalResults) {
     const u32 block = t.s.heap->alloc(32), cells = t.s.heap->alloc(8);
     t.m.put32(block, 1);
     t.m.put32(cells + 4, block + 12);
-    EXPECT_EQ(native_row(0x523CF0, {cells + 4}, cells), cells);
-    EXPECT_EQ(t.m.u32(block), 2u);
-    t.m.put32(cells, 0);
-    EXPECT_EQ(t.translated(0x523CF0, {cells + 4}, cells), cells);
+    // The handle takes its source's text and the block one more holder:
+    // nothing else, in both.
+    for (const bool translated : {false, true}) {
+        t.m.put32(cells, 0);
+        const u32 holders = t.m.u32(block);
+        const auto diff = off_the_stacks(t.m);
+        EXPECT_EQ(translated ? t.translated(0x523CF0, {cells + 4}, cells) : native_row(0x523CF0, {cells + 4}, cells),
+                  cells);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(cells, block + 12).u32(block, holders + 1))) << translated;
+    }
     EXPECT_EQ(t.m.u32(block), 3u);
     EXPECT_EQ(t.m.u32(cells), block + 12);
 
@@ -804,10 +834,18 @@ TEST(RaceEntryTwins, InPlaceRowsCountsHandlesAndGoalResults) {
     for (const u32 from : {cells + 4, cells}) {
         t.m.put32(cells, 0x0A000002);
         t.m.put32(cells + 4, 0x0A000007);
+        // The item's word alone, in both: its source's, or the reset's
+        // invalid address.
+        const test_support::GuestWrites item =
+            test_support::GuestWrites().u32(cells, from == cells ? 0xFF00FF00u : 0x0A000007u);
+        auto diff = off_the_stacks(t.m);
         EXPECT_EQ(native_row(0x4586A0, {cells, from}), cells);
+        EXPECT_TRUE(diff.wrote(item));
         const u32 native = t.m.u32(cells);
         t.m.put32(cells, 0x0A000002);
+        diff = off_the_stacks(t.m);
         EXPECT_EQ(t.translated(0x4586A0, {cells, from}), cells);
+        EXPECT_TRUE(diff.wrote(item));
         EXPECT_EQ(t.m.u32(cells), native);
         EXPECT_EQ(native, from == cells ? 0xFF00FF00u : 0x0A000007u);
     }

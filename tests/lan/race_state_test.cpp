@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "state_block.h"
 #include "support/guest_ranges.h"
 #include "transport_rig.h"
 
@@ -22,6 +23,7 @@ using lan_test::Bytes;
 using lan_test::MemoryLan;
 using lan_test::TransportRig;
 using lan_test::u32;
+using lan_test::state_block;
 namespace tg = velora::test_support;
 
 u32 bits_of(float f) {
@@ -72,32 +74,6 @@ void fill_player(TransportRig& r, u32 p, u32 n) {
         for (u32 k = 0; k < 20; ++k) r.m.put8(e + 76 + k, static_cast<std::uint8_t>('A' + k));
         for (u32 off : {104u, 108u, 112u, 116u, 120u, 124u}) r.m.put32(e + off, 0x300 + off + i);
     }
-}
-
-// Player p's state block as the wire layout lays it out from the record:
-// the header, then its entries' fields.
-Bytes state_block(TransportRig& r, u32 p) {
-    Bytes b;
-    auto take = [&](u32 at, u32 n) {
-        for (u32 i = 0; i < n; ++i) b.push_back(r.m.u8(at + i));
-    };
-    take(p, 2);
-    b.push_back(r.m.u8(p + 24));
-    take(p + 580, 4);
-    take(p + 584, 2);
-    take(p + 588, 4);
-    b.push_back(r.m.u8(p + 592));
-    b.push_back(r.m.u8(p + 12));
-    for (u32 i = 0; i < r.m.u32(p + 24); ++i) {
-        const u32 e = p + 32 + 136 * i;
-        take(e, 16);
-        take(e + 24, 16);
-        take(e + 42, 1);
-        for (u32 off : {64u, 68u, 72u, 96u, 100u}) take(e + off, 4);
-        take(e + 76, 16);
-        for (u32 off : {104u, 108u, 112u, 116u, 120u, 124u}) take(e + off, 1);
-    }
-    return b;
 }
 
 TEST(LanRaceState, StateBlockRoundTrip) {
@@ -377,8 +353,44 @@ TEST(LanRaceState, FrameGroups) {
         r.m.put32(rec + 28, fs[g].flag);
         r.m.put32(rec + 32, fs[g].state);
     }
+    // The own entry's distance, so that its scaled word shows; the
+    // session's +148 set, so that its clearing shows.
+    r.m.putf(entry(0) + 100, 40.5f);
+    r.m.put32(r.session + 148, 9);
+    const auto diff = tg::GuestDiff::writable_but(r.m, lan::kScratchBase, lan::kScratchTop - lan::kScratchBase);
     r.n.race_state_4f5a60(r.frames);
     const Bytes d = r.sent();
+    {
+        // The record queued alone to the target, whole: its type, the
+        // clock, the four groups, the newest frame's values, the delay (the
+        // clock less the target's last frame), the scaled distance, the
+        // position, no optional part and the sum; behind the head's place,
+        // with the output's length, position and saved offset, and the
+        // session's +148 cleared. Nothing else.
+        Bytes record = {23, 0xE8, 0x03, 0, 0};
+        const Bytes groups[4] = {{0x00, 0x60, 0x00, 0xE0, 0xFD, 0xFF, 0xEF, 0xCD, 0xAB, 0x01},
+                                 {0x00, 0x5C, 0xFF, 0xFF, 0x00, 0x00, 0x56, 0x34, 0x12, 0x00},
+                                 {0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF},
+                                 {0x00, 0x00, 0x00, 0x00, 0x70, 0x11, 0x01, 0x00, 0x00, 0x00}};
+        for (const Bytes& g : groups) record.insert(record.end(), g.begin(), g.end());
+        for (const u32 v : {bits_of(5.5f), bits_of(-7.25f)})
+            for (u32 k = 0; k < 4; ++k) record.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+        const u32 distance = static_cast<u32>(static_cast<std::int32_t>(40.5f * r.m.f32(0x5A9214)));
+        record.insert(record.end(), {0xFD, 0xFF, static_cast<std::uint8_t>(1000 - 990), static_cast<std::uint8_t>(distance),
+                                     static_cast<std::uint8_t>(distance >> 8), static_cast<std::uint8_t>(distance >> 16), 3, 0});
+        u32 sum = 0;
+        for (const std::uint8_t b : record) sum += b;
+        record.push_back(static_cast<std::uint8_t>(sum));
+        Bytes queued = {0, 0};
+        queued.insert(queued.end(), record.begin(), record.end());
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .bytes(r.target + 684, queued)
+                                   .u32(r.target + 664 + 8, static_cast<u32>(queued.size()))
+                                   .u32(r.target + 664 + 16, 2)
+                                   .u32(r.target + 1988, 2)
+                                   .u32(r.session + 148, 0)));
+        EXPECT_NE(distance & 0xFFFFFF, 0u);
+    }
     ASSERT_EQ(d.size(), 62u);
     EXPECT_EQ(Bytes(d.begin() + 1, d.begin() + 5), (Bytes{0xE8, 0x03, 0, 0}));
     const Bytes groups[4] = {{0x00, 0x60, 0x00, 0xE0, 0xFD, 0xFF, 0xEF, 0xCD, 0xAB, 0x01},

@@ -212,10 +212,20 @@ TEST(LanRunner, TheRuntimesEntriesReachTheModule) {
     EXPECT_EQ(e.network_u32(0x7F1938), 21u);
     const u32 arg = 17;
     u32 out = 0;
-    EXPECT_TRUE(e.network_invoke(context(), 0x455D30, &arg, 1, out)) << native_network_stats().last_fault;
+    {
+        // The clock set and nothing else.
+        const auto diff = tg::GuestDiff::writable(s.memory);
+        EXPECT_TRUE(e.network_invoke(context(), 0x455D30, &arg, 1, out)) << native_network_stats().last_fault;
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(0x7F1938, 17)));
+    }
     EXPECT_EQ(out, 17u);
     EXPECT_EQ(s.memory.u32(0x7F1938), 17u);
-    EXPECT_FALSE(e.network_invoke(context(), 0x48C360, nullptr, 0, out));  // reads its object at 0
+    {
+        // Refused before it reads: nothing written.
+        const auto diff = tg::GuestDiff::writable(s.memory);
+        EXPECT_FALSE(e.network_invoke(context(), 0x48C360, nullptr, 0, out));  // reads its object at 0
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+    }
     EXPECT_EQ(out, 0u);
 }
 
@@ -259,8 +269,10 @@ TEST(LanRunner, TheRaceCountOfEverySelectorCase) {
         c.frontend.assignment_pack = row.selector ? &assignment : nullptr;
         const bool guest = row.guest && row.loaded && row.selector && row.index < keys.size();
         std::pair<bool, u32> answer;
+        if (guest) guest_race_category(s, races, keys);
+        // A count reads the races and writes nothing.
+        const auto diff = tg::GuestDiff::writable(s.memory);
         if (guest) {
-            guest_race_category(s, races, keys);
             answer = lan_test::invoke(0x495930, 0, {row.index});
         } else {
             // The game trusts its selector index and its race data: a case
@@ -268,6 +280,7 @@ TEST(LanRunner, TheRaceCountOfEverySelectorCase) {
             answer.second = 0xCDCDCDCD;
             answer.first = lan::network_native_row(c, s, 0x495930, 0, &row.index, 1, answer.second);
         }
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
         c.frontend.race_pack = nullptr;
         c.frontend.assignment_pack = nullptr;
         s.memory.put32(0x836358, 0);

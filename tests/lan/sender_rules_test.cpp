@@ -16,6 +16,8 @@
 
 #include "lan/lan_race.h"
 #include "crafted_datagrams.h"
+#include "join_writes.h"
+#include "state_block.h"
 #include "race_rig.h"
 #include "support/guest_ranges.h"
 #include "support/lan_script_harness.h"
@@ -190,7 +192,29 @@ TEST(LanSenders, StrangerJoins) {
         std::vector<Bytes> records;
         for (u32 i = 0; i < c.records; ++i) records.push_back(join_record(0x100 + i, c.seats, "10.0.0.50"));
         r.deliver(datagram(0, records), "10.0.0.9");
+        r.m.put32(kIdCounter, 0x0B);  // the next id is 0x30
+        // The record the join takes, every byte a pattern so that its reset
+        // shows, its output writer whole.
+        const u32 taken = TransportRig::player(1);
+        std::memset(r.m.at(taken, kPlayerSize, true), 0xA5, kPlayerSize);
+        r.n.new_writer(taken + 664, taken + 684, 1304);
+        r.m.put32(taken + 672, 0xA5A5A5A5);
+        r.m.put32(taken + 680, 0xA5A5A5A5);
+        const auto diff = received_diff(r.m);
         receive(r);
+        // The first join takes the record: the session's second player,
+        // reset, its join id and the request's address record read, the
+        // source's address over the one it names; the later joins of the
+        // datagram write nothing. Seats out of range: the player left (its
+        // goodbyes go out unqueued); else the join welcomed. A stranger is
+        // nobody: not marked heard.
+        tg::GuestWrites w;
+        player_reset(w, taken).u32(taken + 4, 0x100).u32(r.session + 20, 2).u32(r.session + 28, taken);
+        if (c.leaves == 0)
+            welcomed(w, taken, 0x30, c.seats, MemoryLan::ip("10.0.0.9"), 41455, MemoryLan::ip("10.0.0.50"));
+        else
+            w.u32(taken + 580, MemoryLan::ip("10.0.0.9")).u16(taken + 584, 41455).u32(taken + 588, MemoryLan::ip("10.0.0.50")).u32(taken + 8, 7);
+        EXPECT_TRUE(diff.wrote(w)) << c.what;
         ASSERT_EQ(r.m.u32(r.session + 20), c.players_after) << c.what;
         const u32 joined = r.m.u32(r.session + 24) == r.players[0] ? r.m.u32(r.session + 28) : r.m.u32(r.session + 24);
         EXPECT_EQ(r.m.u32(joined + 580), MemoryLan::ip("10.0.0.9")) << c.what;
@@ -263,6 +287,15 @@ TEST(LanSenders, AStateBlockKeepsTheJoin) {
             r.make_player(5, c.id, "10.0.0.77", 2);
             r.m.put32(own + 24, c.seats);
             r.m.put32(own + 592, 0x1A5);  // a class byte the guest's record does not hold
+            // The block's entries counting bytes, the guest's a pattern and
+            // its local address, class and link words others, so that each
+            // field the block carries shows where it lands.
+            for (u32 b = 0; b < 4 * kEntrySize; ++b) r.m.put8(own + 32 + b, static_cast<std::uint8_t>(3 + 7 * b));
+            std::memset(r.m.at(guest + 32, 4 * kEntrySize, true), 0xA5, 4 * kEntrySize);
+            r.m.put32(guest + 588, 0xA5A5A5A5);
+            r.m.put32(guest + 592, 0xA5A5A5A5);
+            r.m.put32(guest + 12, 0xA5A5A5A5);
+            r.m.put32(0x7DCBE0 + 1360, 0);  // no name slots to drop
             const u32 w = r.s.heap->alloc(24);
             const u32 buffer = r.s.heap->alloc(1024);
             r.n.new_writer(w, buffer, 1024);
@@ -278,6 +311,41 @@ TEST(LanSenders, AStateBlockKeepsTheJoin) {
             if (!c.taken) {
                 tg::GuestWrites w;
                 EXPECT_TRUE(diff.wrote(heard(w, guest))) << c.what << " " << type;
+            } else {
+                // Taken: the guest heard; the block read into its record:
+                // the id (on its four entries), the seats, the local
+                // address (the outside one and the port stay the source's),
+                // the class and link bytes widened, and each entry's fields
+                // (the names and the second names given their NULs, the flag
+                // as 0 or 1, the low bytes widened, +44 cleared).
+                tg::GuestWrites w;
+                heard(w, guest);
+                // Its id and seats are those it holds already: their words
+                // cannot show.
+                w.u32(guest + 588, MemoryLan::ip("10.0.0.77"));
+                w.u32(guest + 592, r.m.u8(own + 592)).u32(guest + 12, r.m.u8(own + 12));
+                for (u32 e = 0; e < 4; ++e) w.u16(guest + 32 + kEntrySize * e + 40, static_cast<std::uint16_t>(c.id | e));
+                for (u32 e = 0; e < c.seats; ++e) {
+                    const u32 from = own + 32 + kEntrySize * e, to = guest + 32 + kEntrySize * e;
+                    w.bytes(to, r.guest(from, 16)).u8(to + 16, 0).bytes(to + 24, r.guest(from + 24, 16));
+                    w.u8(to + 42, r.m.u8(from + 42) != 0 ? 1 : 0);
+                    for (u32 off : {64u, 68u, 72u, 96u, 100u}) w.u32(to + off, r.m.u32(from + off));
+                    w.bytes(to + 76, r.guest(from + 76, 16)).u8(to + 92, 0);
+                    for (u32 off : {104u, 108u, 112u, 116u, 120u, 124u}) w.u32(to + off, r.m.u8(from + off));
+                    w.u32(to + 44, 0);
+                }
+                // A join's state (type 12) is answered: record 13, the race
+                // number (0, no LAN flag lowering it) and the host's state
+                // block, queued first in the guest's empty output.
+                if (type == 12) {
+                    Bytes queued = {0, 0, 13};
+                    put_le(queued, r.m.u32(kRaceNumber), 4);
+                    const Bytes host = state_block(r, r.players[0]);
+                    queued.insert(queued.end(), host.begin(), host.end());
+                    w.bytes(guest + 684, queued).u32(guest + 664 + 8, static_cast<u32>(queued.size()));
+                    w.u32(guest + 664 + 16, 2).u32(guest + 1988, 2);
+                }
+                EXPECT_TRUE(diff.wrote(w)) << c.what << " " << type;
             }
             EXPECT_EQ(r.m.u16(guest), c.taken ? c.id : 8u) << c.what << " " << type;
             EXPECT_EQ(r.m.u32(guest + 24), c.taken ? c.seats : 1u) << c.what << " " << type;
@@ -310,7 +378,37 @@ TEST(LanSenders, TheSeatsTakenNeverWrap) {
     r.n.write_state_4f4790(claim, w);
     r.deliver(datagram(8, {r.guest(buffer, r.m.u32(w + 8))}), "10.0.0.3");
     receive(r);
+    // The removal's whole difference: the guest's record a pattern but for
+    // what the removal reads (its reserved seats and seats, its one entry's
+    // name), so that its reset shows; the name slots empty, the first a
+    // pattern, so that the copy shows.
+    const u32 seats = r.m.u32(guest + 24), reserved = r.m.u32(guest + 20);
+    std::memset(r.m.at(guest, kPlayerSize, true), 0xA5, kPlayerSize);
+    r.n.new_writer(guest + 664, guest + 684, 1304);
+    r.m.put32(guest + 672, 0xA5A5A5A5);
+    r.m.put32(guest + 680, 0xA5A5A5A5);
+    r.m.put32(guest + 20, reserved);
+    r.m.put32(guest + 24, seats);
+    std::memcpy(r.m.at(guest + 32, 7, true), "racer1", 7);
+    constexpr u32 kNameSlots = 0x7DCBE0, kNameSlotCount = kNameSlots + 1360;
+    r.m.put32(kNameSlotCount, 0);
+    std::memset(r.m.at(kNameSlots, kEntrySize, true), 0x5A, kEntrySize);
+    Bytes named = r.guest(guest + 32, kEntrySize);
+    named[128] = 0;
+    const auto diff = received_diff(r.m);
     r.n.remove_player_454bb0(lan::race::kLanSession, guest);
+    // Its entry in the first name slot (not yet taken in), the count 1;
+    // the seats taken less the one it took, the reserved ones as they were
+    // (none held); the record reset; the session's count one lower, the
+    // guest the last in its list.
+    // Its reserved seats are none already: that word of the reset cannot
+    // show.
+    tg::GuestWrites reset, removed;
+    player_reset(reset, guest);
+    for (const auto& [at, bytes] : reset.entries())
+        if (at != guest + 20) removed.bytes(at, bytes);
+    removed.bytes(kNameSlots, named).u32(kNameSlotCount, 1).u32(block + 8, 0);
+    EXPECT_TRUE(diff.wrote(removed.u32(lan::race::kLanSession + 20, 1)));
     EXPECT_EQ(r.m.u32(block + 8), 0u);
 }
 
@@ -426,6 +524,30 @@ TEST(LanSenders, ARaceMarkIsItsSenders) {
     }
 }
 
+// Host message 6's writer, the go's.
+constexpr u32 kWriter6 = 0x63AFB0 + 6 * 1328;
+
+// The go's writer emptied, its buffer a pattern, so that the go's message
+// shows whole whatever an earlier row left there.
+void empty_go_writer(RaceRig& r) {
+    const u32 buffer = r.m.u32(kWriter6 + 4), capacity = r.m.u32(kWriter6 + 12);
+    r.n.new_writer(kWriter6, buffer, capacity);
+    std::memset(r.m.at(buffer, capacity, true), 0xA5, capacity);
+}
+
+// What the go writes: host message 6 built (the kind, its sequence number
+// one up from the session's 0, the race number's low byte), its writer's
+// length and position (its changed byte stays clear: over an empty writer
+// the new length alone tells the change); the number stored; pending for
+// every guest; the start state 7.
+tg::GuestWrites& go_writes(tg::GuestWrites& w, RaceRig& r) {
+    const u32 buffer = r.m.u32(kWriter6 + 4);
+    w.bytes(buffer, {6, 1, 0, 0, 0, static_cast<std::uint8_t>(r.m.u32(kRaceNumber))});
+    w.u32(kWriter6 + 8, 6).u32(kWriter6 + 16, 5).u32(r.session + 104 + 4 * 6, 1);
+    for (std::size_t k = 1; k < r.players.size(); ++k) w.u8(r.players[k] + 606, 1);
+    return w.u32(kStartState, 7);
+}
+
 // A guest that never acknowledges holds the host's start only so long:
 // then it is sent away (six leaves of reason 2 at its address) and the go
 // goes out to the others.
@@ -440,10 +562,18 @@ TEST(LanSenders, TheStartWaitsABoundedTime) {
     r.n.race_start_4f5680();
     ASSERT_EQ(r.m.u32(kStartState), 10u);
     r.m.put8(answering + 576, 1);
+    empty_go_writer(r);
     u32 ticks = 0;
     while (r.m.u32(kStartState) == 10 && ticks < 5000) {
+        // Waiting ticks write nothing; the last sends the quiet guest away
+        // (its goodbyes' send opening the unicast socket, the rig's words
+        // all closed: the module's socket 1) and the go.
+        const auto diff = received_diff(r.m);
         r.n.race_start_4f5680();
         ++ticks;
+        tg::GuestWrites w;
+        if (r.m.u32(kStartState) != 10) go_writes(w, r).u32(quiet + 8, 7).u32(kSocketWords[0], 1);
+        if (ticks < 3 || r.m.u32(kStartState) != 10) { EXPECT_TRUE(diff.wrote(w)) << ticks; }
     }
     EXPECT_EQ(r.m.u32(kStartState), 7u);
     EXPECT_GT(ticks, 500u);
@@ -461,7 +591,11 @@ TEST(LanSenders, TheStartWaitsABoundedTime) {
     again.m.put32(kStartState, 2);
     again.n.race_start_4f5680();
     again.m.put8(again.players[1] + 576, 1);
+    empty_go_writer(again);
+    const auto diff = received_diff(again.m);
     again.n.race_start_4f5680();
+    tg::GuestWrites w;
+    EXPECT_TRUE(diff.wrote(go_writes(w, again)));
     EXPECT_EQ(again.m.u32(kStartState), 7u);
     EXPECT_EQ(again.m.u32(again.players[1] + 8), 3u);
 }
@@ -501,8 +635,12 @@ TEST(LanSenders, AShortSearchGetsNoReply) {
         r.m.put32(lobby + 88, r.players[0]);
         r.peer("10.0.0.9");
         r.deliver(search, "10.0.0.9");
+        const auto diff = received_diff(r.m);
         r.n.receive_all_490690(1);
         EXPECT_EQ(count_at(r, "10.0.0.9"), replies) << search.size();
+        // The reply is built in scratch: of guest memory, nothing written,
+        // answered or not.
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << search.size();
     }
 }
 

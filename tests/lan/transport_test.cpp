@@ -345,10 +345,28 @@ TEST(LanQueue, AnExtraRecordAloneGoesBehindTheHeadWord) {
         r.m.put32(p + 2136, 3);
         r.m.put32(p + 2132, 0x119);
         r.m.put32(p + 2028, 0x00CCBBAA);
+        // The frames since the last flush and the position other values
+        // first, so that their clearing shows.
+        r.m.put32(p + 652, 0x5A5A5A5A);
+        r.m.put32(p + 664 + 16, 0x5A5A5A5A);
+        const auto diff = but_scratch(r.m);
         EXPECT_TRUE(lan_test::invoke(0x4F4D80, p).first);
         const auto got = r.at("10.0.0.3");
         ASSERT_EQ(got.size(), 1u);
         EXPECT_EQ(got[0].bytes, row.sent);
+        // The buffer holds what went out, its head set back to the length
+        // less two, little-endian; the extra record, the trailers, the
+        // length, the position and the frame count cleared; the send
+        // opening the unicast socket (the rig's words all closed, it is the
+        // module's socket 1).
+        Bytes held(row.sent);
+        held[0] = static_cast<std::uint8_t>(row.sent.size() - 2);
+        held[1] = static_cast<std::uint8_t>((row.sent.size() - 2) >> 8);
+        tg::GuestWrites w;
+        w.bytes(data, held).u32(p + 2136, 0).u32(p + 664 + 16, 0).u32(p + 652, 0).u32(kSocketWords[0], 1);
+        if (row.length != 0) w.u32(p + 664 + 8, 0);
+        if (row.closed != 0) w.u32(p + 2024, 0);
+        EXPECT_TRUE(diff.wrote(w));
         EXPECT_EQ(r.m.u32(p + 2136), 0u);
         EXPECT_EQ(r.m.u32(p + 664 + 8), 0u);
     }
@@ -669,10 +687,13 @@ TEST(LanReceive, FloodIsBounded) {
     for (int i = 0; i < 1000; ++i)
         r.net.inject(MemoryLan::ip("10.0.0.2"), 41455, {0x00, 0x08, 19 | 0x40}, MemoryLan::ip("10.0.0.3"), 41455);
     const std::uint32_t dropped = native_network_stats().dropped;
+    // A stranger's malformed datagrams: of guest memory, nothing written.
+    const auto diff = but_scratch(r.m);
     r.n.receive_all_490690(0);
     EXPECT_EQ(native_network_stats().dropped, dropped + 256);
     for (int i = 0; i < 3; ++i) r.n.receive_all_490690(0);
     EXPECT_EQ(native_network_stats().dropped, dropped + 1000);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
     EXPECT_EQ(native_network_stats().faults, 0u);
 }
 

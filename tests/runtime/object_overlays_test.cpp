@@ -190,6 +190,7 @@ TEST(ObjectOverlays, ModeSteeringConditions) {
         f.view().puti(ol::kModeRequest, -1);
         f.inputs = {0, 2, 16, 0};
         c.setup(f);
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(f.bytes), 0);
         const u32 h = object_dispatch_callback_443eb0(f.view(), 5, Tables::pairs(), f.t.callbacks(), f.inputs,
                                                       f.steering);
         EXPECT_EQ(h, 0x505u) << c.name;
@@ -198,6 +199,12 @@ TEST(ObjectOverlays, ModeSteeringConditions) {
             if (line.rfind("global", 0) == 0) globals.push_back(line);
         EXPECT_EQ(globals, (c.globals ? Lines{"global 43f9e0 1 1", "global 440930 0 0"} : Lines{})) << c.name;
         EXPECT_EQ(f.view().i32(ol::kModeRequest), c.request) << c.name;
+        // Class 5's pair (1, 1) on a pushed level 1, and the request where
+        // every condition holds (it was -1).
+        velora::test_support::GuestWrites want;
+        want.u8(ol::kPairDepth, 1).u8(ol::kPairFirst + 1, 1).u8(ol::kPairSecond + 1, 1);
+        if (c.request != -1) want.u32(ol::kModeRequest, static_cast<u32>(c.request));
+        EXPECT_TRUE(d.wrote(want)) << c.name;
     }
 }
 
@@ -220,6 +227,7 @@ TEST(ObjectOverlays, OpenAsOverlay) {
         f.bytes[ol::kChildUp] = 1;
         f.view().put32(ol::kOverlay, 0);
         f.bytes[ol::kOverlayUp] = 1;
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(f.bytes), 0);
         f.open_overlay(5);
         EXPECT_EQ(f.view().u32(ol::kOverlay), c.overlay) << c.name;
         EXPECT_EQ(f.bytes[ol::kOverlayUp], c.flag) << c.name;
@@ -228,6 +236,16 @@ TEST(ObjectOverlays, OpenAsOverlay) {
         EXPECT_EQ(f.w.calls.front(), "void 441210 700") << c.name;
         const bool released = std::count(f.w.calls.begin(), f.w.calls.end(), "void 441210 505") == 1;
         EXPECT_EQ(released, c.ready == 0) << c.name;
+        // Class 5's pair (1, 1) at level 0 and the child cleared; a ready
+        // overlay is kept, a refused one released from level 0 (its second
+        // flag and the level go) and its flag cleared.
+        velora::test_support::GuestWrites want;
+        want.u8(ol::kPairFirst, 1).u32(ol::kChild, 0).u8(ol::kChildUp, 0);
+        if (c.ready != 0)
+            want.u8(ol::kPairSecond, 1).u32(ol::kOverlay, c.overlay);
+        else
+            want.u8(ol::kPairDepth, 0xFF).u8(ol::kOverlayUp, c.flag);
+        EXPECT_TRUE(d.wrote(want)) << c.name;
     }
 }
 
@@ -238,6 +256,7 @@ TEST(ObjectOverlays, InsertTable) {
         u32 answer;
         std::vector<u32> list;
         Lines links;
+        u32 past_count = 0;  // a handle left just past the count
     };
     const std::vector<Case> cases = {
         {"empty list appends", [](Fixture&) {}, 0x505, {0x505}, {}},
@@ -248,7 +267,7 @@ TEST(ObjectOverlays, InsertTable) {
         {"slot 24 answers 2: linked", [](Fixture& f) { f.w.slots[{0x900, 24}] = 2; }, 0x505, {0x900},
          {"link 48d870 900 505"}},
         {"slot 24 answers 3: nothing", [](Fixture& f) { f.w.slots[{0x900, 24}] = 3; }, 0, {0x900}, {}},
-        {"init refuses: taken out again", [](Fixture& f) { f.w.slots[{0x505, 4}] = 0; }, 0, {0x900}, {}},
+        {"init refuses: taken out again", [](Fixture& f) { f.w.slots[{0x505, 4}] = 0; }, 0, {0x900}, {}, 0x505},
     };
     for (const auto& c : cases) {
         Fixture f;
@@ -258,6 +277,8 @@ TEST(ObjectOverlays, InsertTable) {
         if (std::string(c.name) != "empty list appends") f.set_list({0x900});
         c.setup(f);
         const std::int8_t depth = f.depth();
+        const std::vector<u32> listed = f.list_entries();
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(f.bytes), 0);
         EXPECT_EQ(f.insert(5), c.answer) << c.name;
         EXPECT_EQ(f.list_entries(), c.list) << c.name;
         Lines links;
@@ -267,6 +288,22 @@ TEST(ObjectOverlays, InsertTable) {
         // A created screen that stays keeps its level; a refused one pops it.
         const bool created = std::count(f.w.calls.begin(), f.w.calls.end(), "factory 441005 5") == 1;
         EXPECT_EQ(f.depth(), depth + ((created && c.answer != 0) ? 1 : 0)) << c.name;
+        // A kept screen: class 5's pair (1, 1) on its pushed level. The
+        // list's entries and count where they changed; one taken out again
+        // leaves its handle past the count, as the compaction moves only
+        // what follows it.
+        velora::test_support::GuestWrites want;
+        if (created && c.answer != 0) {
+            const auto level = static_cast<std::size_t>(depth + 1);
+            want.u8(ol::kPairDepth, static_cast<std::uint8_t>(depth + 1))
+                .u8(ol::kPairFirst + level, 1)
+                .u8(ol::kPairSecond + level, 1);
+        }
+        for (std::size_t i = 0; i < c.list.size(); ++i)
+            if (i >= listed.size() || listed[i] != c.list[i]) want.u32(ol::kList + 4 * i, c.list[i]);
+        if (c.list.size() != listed.size()) want.u32(ol::kListCount, static_cast<u32>(c.list.size()));
+        if (c.past_count != 0) want.u32(ol::kList + 4 * c.list.size(), c.past_count);
+        EXPECT_TRUE(d.wrote(want)) << c.name;
     }
 }
 
@@ -404,10 +441,16 @@ TEST(ObjectOverlays, StatusAndCloseTable) {
         f.w.classes[0x505] = 5;
         f.view().put32(ol::kOverlay, c.overlay);
         f.bytes[ol::kOverlayUp] = c.flag;
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(f.bytes), 0);
         EXPECT_EQ(runtime_status_4412c0(f.view(), f.control), c.status) << c.name;
         EXPECT_EQ(runtime_has_handle_4412f0(f.view()), c.flag) << c.name;
         EXPECT_EQ(runtime_close_if_status_441300(f.view(), c.cls, f.control), c.closed) << c.name;
         EXPECT_EQ(f.view().u32(ol::kOverlay), c.overlay_after) << c.name;
+        // The status and the handle question read alone; a close of a
+        // flagged overlay clears the handle and its flag.
+        velora::test_support::GuestWrites want;
+        if (c.overlay_after != c.overlay) want.u32(ol::kOverlay, 0).u8(ol::kOverlayUp, 0);
+        EXPECT_TRUE(d.wrote(want)) << c.name;
     }
 }
 

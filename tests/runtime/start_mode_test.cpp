@@ -25,6 +25,7 @@
 #include "runtime/exe_view.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
+#include "support/context_diff.h"
 #include "support/guest_ranges.h"
 #include "runtime/start_owned_call.h"
 #include "tests/runtime/recorded_calls.h"
@@ -342,7 +343,15 @@ TEST_F(StartMode, TheEnterClearsTheSequenceButKeepsItsCountsPresetAndStartFlag) 
     std::memset(c->game_mode.course.second_copy, 0x3C, 120);
     neighbours.network = 1;
 
+    const velora::test_support::ContextDiff d(*c);
     ASSERT_TRUE(enter());
+    // Of the guest blocks: the word at 0x67F614, kind 6's traffic count of 4
+    // and the course block copied from 0x7D2DE0 to 0x7D30A8; the rest of the
+    // sequence is the start state's own.
+    EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()
+                            .u32(0x67F614, 0xFFFFFFFF)
+                            .u32(0x680AD4, 4)
+                            .bytes(0x7D30A8, std::vector<std::uint8_t>(120, 0x3C))));
     EXPECT_EQ(st.enter_count, 5u);
     EXPECT_EQ(st.control_count, 5u);
     EXPECT_EQ(st.leave_count, 6u);

@@ -146,10 +146,15 @@ TEST(ObjectStateQueries, RefreshLeavesClasses4And10And21Out) {
     Owner o;
     for (int i = 0; i < 128; ++i) o.view().put32(12 + 4 * i, 0xAAAA);
     o.stack({5, 10, 4, 21, 37, 0}, w);
+    const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(o.bytes), 0);
     object_refresh_state_table_442e70(o.view(), state_services(w));
     const u32 expected[] = {5, 83, 83, 83, 37, 0};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(o.view().u32(12 + 4 * i), expected[i]) << i;
     for (int i = 6; i < 128; ++i) EXPECT_EQ(o.view().u32(12 + 4 * i), 83u) << i;
+    // Every entry of the table and nothing beside it.
+    velora::test_support::GuestWrites table;
+    for (int i = 0; i < 128; ++i) table.u32(12 + 4 * i, i < 6 ? expected[i] : 83u);
+    EXPECT_TRUE(d.wrote(table));
     ASSERT_EQ(w.calls.size(), 6u);
     EXPECT_EQ(w.calls[0], text("u32", {0x564C90, 0x101}));
     EXPECT_EQ(w.calls[5], text("u32", {0x564C90, 0x106}));
@@ -176,13 +181,17 @@ TEST(ObjectStatePairs, EveryClassGetsItsFlags) {
         Owner o;
         o.bytes[544] = 3;
         o.bytes[545 + 3] = o.bytes[577 + 3] = 0x55;
+        for (int i = 545; i < 609; ++i)
+            if (i != 545 + 3 && i != 577 + 3) o.bytes[i] = 0xA5;
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(o.bytes), 0);
         object_store_state_pair_442f50(o.view(), cls, game_pairs());
         const std::uint8_t first = neither.count(cls) ? 0 : 1;
         const std::uint8_t second = both.count(cls) ? 1 : (first_only.count(cls) || neither.count(cls)) ? 0 : 1;
         EXPECT_EQ(o.bytes[548], first);
         EXPECT_EQ(o.bytes[580], second);
-        EXPECT_EQ(o.bytes[547], 0);
         EXPECT_EQ(o.bytes[544], 3);
+        // The two flags of level 3 alone: not the levels beside it.
+        EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites().u8(545 + 3, first).u8(577 + 3, second)));
     }
 }
 
@@ -311,10 +320,12 @@ TEST(ObjectStateUpdate, ActiveScreenTellsTheBlockItsClass) {
         o.bytes[544] = 2;
         o.bytes[547] = o.bytes[579] = 0x55;
         c.place(o, w);
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(o.bytes), 0);
         object_update_state_442fd0(o.view(), game_pairs(), update_services(w));
         EXPECT_EQ(w.calls, c.calls);
-        EXPECT_EQ(o.bytes[547], c.first);
-        EXPECT_EQ(o.bytes[579], c.second);
+        // The active screen's pair at the current level 2, nothing else of
+        // the owner.
+        EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites().u8(545 + 2, c.first).u8(577 + 2, c.second)));
     }
     World w;
     Owner o;

@@ -136,6 +136,25 @@ std::uint32_t& traffic_level(NativeRuntimeContext& context) {
 
 using BlocksDiff = velora::test_support::ContextDiff;
 
+// The course words a load's preparation resets, holding other values, so
+// that a preparation run where nothing may be loaded shows.
+void hold_course_words(NativeGameModeState& g) {
+    g.course.word_a = g.course.word_b = 7;
+    g.course.record_count = 4;
+    g.course.depth = 4;
+    g.course.inline_record[5] = 1;
+}
+// What the preparation writes of those words: the two cache words none, the
+// record count, the depth and the inline record's byte cleared.
+velora::test_support::GuestWrites preparation_writes() {
+    return velora::test_support::GuestWrites()
+        .u32(0x635F2C, 0xFFFFFFFF)
+        .u32(0x635F30, 0xFFFFFFFF)
+        .u32(0x7D33C4, 0)
+        .u32(0x7D33C0, 0)
+        .u8(0x7D33D8 + 5, 0);
+}
+
 struct Rig {
     velora::test_support::OpenedInstall install;
     std::unique_ptr<NativeRuntimeContext> context = std::make_unique<NativeRuntimeContext>();
@@ -258,6 +277,8 @@ TEST(GoalCourse, EachCodeLoadsItsCourseWithAndWithoutTheFlagAndTheTimeAttackChoi
 TEST(GoalCourse, CodeAbove83AnswersFalseAndALoadedStatusAnswersTrueWithoutLoading) {
     Rig rig;
     rig.write_goal_files();
+    hold_course_words(rig.game());
+    const BlocksDiff d(*rig.context);
     std::uint32_t status = 0;
     EXPECT_FALSE(native_goal_course_48b550(*rig.context, 84, 0, status));
     EXPECT_EQ(status, 0u);
@@ -265,6 +286,7 @@ TEST(GoalCourse, CodeAbove83AnswersFalseAndALoadedStatusAnswersTrueWithoutLoadin
 
     status = 3;
     EXPECT_TRUE(native_goal_course_48b550(*rig.context, 15, 0, status));
+    EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()));  // neither touches a guest byte
     EXPECT_EQ(rig.game().course_loads, 0u);
     EXPECT_EQ(rig.words().reads, 0u);
     EXPECT_EQ(rig.words().loaded_courses, 0u);
@@ -287,11 +309,13 @@ TEST(GoalCourse, TheShortFormUsesTheStartModeStatusWordAndAFailedLoadLeavesIt) {
 TEST(GoalCourse, WithoutACoursePackNothingLoads) {
     Rig rig;
     rig.game().course_pack = nullptr;
+    hold_course_words(rig.game());
+    const BlocksDiff d(*rig.context);
     std::uint32_t status = 0;
     EXPECT_FALSE(native_goal_course_48b550(*rig.context, 15, 0, status));
     EXPECT_FALSE(native_course_load_named(*rig.context, "VLR_goals", "GOAL_A", 3, 0));
+    EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()));
     EXPECT_EQ(rig.game().course_loads, 0u);
-    EXPECT_EQ(rig.game().course.word_a, 0xFFFFFFFFu);
     EXPECT_EQ(rig.game().course.selector, 0u);  // untouched
 }
 
@@ -348,7 +372,10 @@ TEST(NamedCourse, AnIndexBuildsOneDescriptorAndANegativeOneKeepsTheRecordList) {
 TEST(NamedCourse, ALevelAboveTwoAppliesNothing) {
     Rig rig;
     rig.write_goal_files();
+    hold_course_words(rig.game());
+    const BlocksDiff d(*rig.context);
     EXPECT_TRUE(native_course_load_named(*rig.context, "SP_goals", "GOAL_C", -1, 3));
+    EXPECT_TRUE(d.wrote(preparation_writes()));  // the preparation alone
     EXPECT_EQ(rig.words().reads, 0u);
     EXPECT_EQ(rig.game().course.loaded, 0);
     EXPECT_EQ(rig.words().level, 3u);
@@ -501,12 +528,15 @@ TEST(RequestCourse, GoalModeKeepsTheGoalRecordOnly) {
 TEST(RequestCourse, AnIndexOfSixteenOrNoPackLoadsNothing) {
     Rig rig;
     rig.write_csc_data_2();
+    hold_course_words(rig.game());
+    const BlocksDiff d(*rig.context);
     rig.context->start.goal.request_index = 16;
     EXPECT_EQ(native_game_load_request_course(*rig.context), 0u);
     EXPECT_EQ(rig.game().course_loads, 0u);
     rig.context->start.goal.request_index = 6;
     rig.game().course_pack = nullptr;
     EXPECT_EQ(native_game_load_request_course(*rig.context), 0u);
+    EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()));
     EXPECT_EQ(rig.game().course_loads, 0u);
     // The traffic runtime is not made for nothing.
     EXPECT_EQ(rig.context->traffic, nullptr);
@@ -515,7 +545,10 @@ TEST(RequestCourse, AnIndexOfSixteenOrNoPackLoadsNothing) {
 TEST(RequestCourse, AMissingCourseFileAnswersZeroAndLeavesTheTrafficLevel) {
     Rig rig;
     rig.context->start.goal.request_index = 0;  // Request_Course_VLR: not written
+    hold_course_words(rig.game());
+    const BlocksDiff d(*rig.context);
     EXPECT_EQ(native_game_load_request_course(*rig.context), 0u);
+    EXPECT_TRUE(d.wrote(preparation_writes()));  // the preparation, then nothing read
     EXPECT_EQ(traffic_level(*rig.context), 0u);
     EXPECT_EQ(rig.words().last_path, "\\Scripts\\bin\\Request_Course_VLR.bin");
     EXPECT_EQ(rig.words().loaded_courses, 0u);

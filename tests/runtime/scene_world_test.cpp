@@ -1028,12 +1028,18 @@ TEST_F(SceneWorld, MissingServicesAnswerNeutrally) {
     world().services = NativeSceneWorldServices{};
     context->frontend.event.race_variant = 7;
     context->scene_world.start_words.selected_car = 2;
-    EXPECT_TRUE(native_scene_owner_models_49b870(*context)) << "no ghosts";
+    {
+        const velora::test_support::ContextDiff d(*context);
+        EXPECT_TRUE(native_scene_owner_models_49b870(*context)) << "no ghosts";
+        EXPECT_TRUE(d.wrote(model_flags({2})));  // the selected car's model alone
+    }
     EXPECT_EQ(context->scene_world.model_resources, std::vector<uint32_t>{0x102});
     context->frontend.event.race_variant = 9;
+    const velora::test_support::ContextDiff d(*context);
     EXPECT_FALSE(native_scene_owner_models_49b870(*context));
     EXPECT_EQ(context->start.fault_text, "4B0390 model outside the tables");
     EXPECT_EQ(native_scene_owner_environment_44aa80(*context, 0, 0, 0), 0u) << "initialised without a finish";
+    EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()));  // neither writes a guest byte
     EXPECT_EQ(world().environment.initialisations, 1u);
 }
 

@@ -409,11 +409,19 @@ TEST_F(StartMode, TheTrafficCountByTheWordAt80FB14AndTheKind) {
         set_guest_word(c->race.g_80fb14, row.word_80fb14);
         c->game_mode.kind = row.kind;
         set_guest_word(c->mission.g_680ad4, 13);
+        set_guest_word(c->start.g_67f614, 0);  // so that the enter's word shows in every row
         c->mission.traffic_complement = 99;
+        const velora::test_support::ContextDiff d(*c);
         ::testing::internal::CaptureStderr();
         EXPECT_TRUE(enter(row.switches));
         const std::string err = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(guest_word(c->mission.g_680ad4), row.count) << row.word_80fb14 << " " << row.kind;
+        // Of the guest blocks: the traffic count unless the old one stays,
+        // and the word at 0x67F614; nothing else (the course blocks copied
+        // are both clear here).
+        velora::test_support::GuestWrites want;
+        want.u32(0x67F614, 0xFFFFFFFF);
+        if (row.count != 13) want.u32(0x680AD4, row.count);
+        EXPECT_TRUE(d.wrote(want)) << row.word_80fb14 << " " << row.kind;
         EXPECT_EQ(c->mission.traffic_complement, row.complement);
         const std::string::size_type at = err.find("[680ad4]");
         EXPECT_EQ(at == std::string::npos ? std::string() : err.substr(at, err.find('\n', at) + 1 - at),

@@ -324,9 +324,19 @@ TEST(ObjectOverlays, FactoryAnsweringZeroKeepsItsLevelAndTheListCountsIt) {
     f.set_list({0x900});
     f.w.classes[0x900] = 7;
     f.bytes[ol::kPairDepth] = 1;
+    f.view().put32(ol::kList + 4, 0xA5A5A5A5);  // past the count: the empty handle's write shows
+    const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(f.bytes), 0);
     EXPECT_EQ(f.insert(5), 0u);
     EXPECT_EQ(f.list_entries(), (std::vector<u32>{0x900, 0}));
     EXPECT_EQ(f.depth(), 2);
+    // The level pushed for the screen with class 5's pair (1, 1), the empty
+    // handle listed and counted; nothing else of the owner.
+    EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()
+                            .u8(ol::kPairDepth, 2)
+                            .u8(ol::kPairFirst + 2, 1)
+                            .u8(ol::kPairSecond + 2, 1)
+                            .u32(ol::kList + 4, 0)
+                            .u32(ol::kListCount, 2)));
 }
 
 TEST(ObjectOverlays, ReopenFromTheListKeepsTheRestInOrder) {
@@ -361,13 +371,20 @@ TEST(ObjectOverlays, CompactTable) {
         {0, 0, -1, {1, 2, 3}},
     };
     for (const auto& c : cases) {
-        std::vector<std::uint8_t> bytes(132, 0);
+        // The entries past the three hold a pattern, so a write there shows.
+        std::vector<std::uint8_t> bytes(132, 0xA5);
         Bytes list(bytes.data(), bytes.size());
         for (u32 i = 0; i < 3; ++i) list.put32(4 * i, i + 1);
         list.puti(128, c.count);
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(bytes), 0);
         compact_u32_list_441410(list, c.index);
-        EXPECT_EQ(list.i32(128), c.count_after) << c.count << " " << c.index;
-        for (u32 i = 0; i < 3; ++i) EXPECT_EQ(list.u32(4 * i), c.first_three[i]) << c.index;
+        // The entries after the index moved down one place, the count one
+        // less; nothing else of the list.
+        velora::test_support::GuestWrites want;
+        for (u32 i = 0; i < 3; ++i)
+            if (c.first_three[i] != i + 1) want.u32(4 * i, c.first_three[i]);
+        want.u32(128, static_cast<u32>(c.count_after));
+        EXPECT_TRUE(d.wrote(want)) << c.count << " " << c.index;
     }
 }
 

@@ -197,31 +197,49 @@ TEST(ObjectStatePairs, EveryClassGetsItsFlags) {
 
 TEST(ObjectStatePairs, StoreEdges) {
     Owner o;
+    using velora::test_support::GuestWrites;
+    const auto watch = [&] { return velora::test_support::GuestDiff(std::span<const std::uint8_t>(o.bytes), 0); };
     // An empty table and class 83 give (1, 1) without looking at the entries.
-    object_store_state_pair_442f50(o.view(), 0, PcObjectStatePairTable{nullptr, 0});
-    EXPECT_EQ(o.bytes[545], 1);
-    EXPECT_EQ(o.bytes[577], 1);
+    {
+        const auto d = watch();
+        object_store_state_pair_442f50(o.view(), 0, PcObjectStatePairTable{nullptr, 0});
+        EXPECT_TRUE(d.wrote(GuestWrites().u8(545, 1).u8(577, 1)));
+    }
     o.bytes[545] = o.bytes[577] = 0;
-    object_store_state_pair_442f50(o.view(), 83, PcObjectStatePairTable{nullptr, 5});
-    EXPECT_EQ(o.bytes[545], 1);
-    EXPECT_EQ(raised([&] { object_store_state_pair_442f50(o.view(), 11, PcObjectStatePairTable{nullptr, 5}); }),
-              "r065 null state-pair table");
+    {
+        const auto d = watch();
+        object_store_state_pair_442f50(o.view(), 83, PcObjectStatePairTable{nullptr, 5});
+        EXPECT_TRUE(d.wrote(GuestWrites().u8(545, 1).u8(577, 1)));
+    }
+    {
+        const auto d = watch();
+        EXPECT_EQ(raised([&] { object_store_state_pair_442f50(o.view(), 11, PcObjectStatePairTable{nullptr, 5}); }),
+                  "r065 null state-pair table");
+        EXPECT_TRUE(d.wrote(GuestWrites()));
+    }
     // The first match wins.
     const PcObjectStatePairEntry twice[] = {{9, 0, 1, {0, 0}}, {9, 1, 0, {0, 0}}};
-    object_store_state_pair_442f50(o.view(), 9, PcObjectStatePairTable{twice, 2});
-    EXPECT_EQ(o.bytes[545], 0);
-    EXPECT_EQ(o.bytes[577], 1);
+    o.bytes[577] = 0;  // so that its 1 shows
+    {
+        const auto d = watch();
+        object_store_state_pair_442f50(o.view(), 9, PcObjectStatePairTable{twice, 2});
+        EXPECT_TRUE(d.wrote(GuestWrites().u8(545, 0).u8(577, 1)));
+    }
 
     // The depth pair goes at the signed depth's level; depth -1 lands on the
     // depth byte itself and the byte before the second stack, as in the game.
     o.bytes[544] = 31;
-    object_store_depth_pair_442f20(o.view(), 7, 9);
-    EXPECT_EQ(o.bytes[576], 7);
-    EXPECT_EQ(o.bytes[608], 9);
+    {
+        const auto d = watch();
+        object_store_depth_pair_442f20(o.view(), 7, 9);
+        EXPECT_TRUE(d.wrote(GuestWrites().u8(576, 7).u8(608, 9)));
+    }
     o.bytes[544] = 0xFF;
-    object_store_depth_pair_442f20(o.view(), 7, 9);
-    EXPECT_EQ(o.bytes[544], 7);
-    EXPECT_EQ(o.bytes[576], 9);
+    {
+        const auto d = watch();
+        object_store_depth_pair_442f20(o.view(), 7, 9);
+        EXPECT_TRUE(d.wrote(GuestWrites().u8(544, 7).u8(576, 9)));
+    }
     // A level whose second flag lies outside the view: nothing is written.
     std::vector<std::uint8_t> short_owner(560, 0);
     {

@@ -291,14 +291,18 @@ TEST(ObjectStatePairs, PopAndBlockCounter) {
         EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()));
     }
 
-    std::vector<std::uint8_t> block(1036, 0);
+    // The block's other bytes hold a pattern, so a write beside the counter shows.
+    std::vector<std::uint8_t> block(1036, 0xA5);
     Bytes b(block.data(), block.size());
     b.put32(1032, 2);
-    runtime_child_counter_dec_4464f0(b);
-    EXPECT_EQ(b.u32(1032), 1u);
-    runtime_child_counter_dec_4464f0(b);
-    runtime_child_counter_dec_4464f0(b);
-    EXPECT_EQ(b.u32(1032), 0u);
+    for (const u32 after : {1u, 0u, 0u}) {
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(block), 0);
+        const u32 before = b.u32(1032);
+        runtime_child_counter_dec_4464f0(b);
+        velora::test_support::GuestWrites want;
+        if (after != before) want.u32(1032, after);  // not below 0
+        EXPECT_TRUE(d.wrote(want)) << before;
+    }
     EXPECT_THROW(runtime_child_counter_dec_4464f0(Bytes(block.data(), 1035)), std::out_of_range);
 }
 

@@ -345,16 +345,33 @@ TEST(ObjectOverlays, ReopenFromTheListKeepsTheRestInOrder) {
     f.w.ready[0x505] = 1;
     f.w.keys[0x901] = 5;
     f.set_list({0x901, 0x902, 0x903});
-    EXPECT_EQ(object_reopen_callback_4442a0(f.view(), 3, 0, Tables::pairs(), f.t.callbacks(), f.inputs, f.steering,
-                                            f.control, f.open, f.list),
-              0u);
-    EXPECT_EQ(f.list_entries(), (std::vector<u32>{0x902, 0x903}));
-    EXPECT_EQ(f.view().u32(ol::kOverlay), 0x505u);
-    EXPECT_EQ(f.bytes[ol::kOverlayUp], 1);
-    EXPECT_EQ(object_reopen_callback_4442a0(f.view(), 4, 0, Tables::pairs(), f.t.callbacks(), f.inputs, f.steering,
-                                            f.control, f.open, f.list),
-              0u);
-    EXPECT_EQ(f.list_entries(), (std::vector<u32>{0x902, 0x903}));
+    {
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(f.bytes), 0);
+        EXPECT_EQ(object_reopen_callback_4442a0(f.view(), 3, 0, Tables::pairs(), f.t.callbacks(), f.inputs,
+                                                f.steering, f.control, f.open, f.list),
+                  0u);
+        EXPECT_EQ(f.list_entries(), (std::vector<u32>{0x902, 0x903}));
+        // The overlay of the head's class 5 opened on a pushed level with its
+        // pair (1, 1); the head taken out, the rest moved down one place (the
+        // last entry stays behind past the count).
+        EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()
+                                .u8(ol::kPairDepth, 1)
+                                .u8(ol::kPairFirst + 1, 1)
+                                .u8(ol::kPairSecond + 1, 1)
+                                .u32(ol::kOverlay, 0x505)
+                                .u8(ol::kOverlayUp, 1)
+                                .u32(ol::kList, 0x902)
+                                .u32(ol::kList + 4, 0x903)
+                                .u32(ol::kListCount, 2)));
+    }
+    {
+        // A source above 3 reopens nothing.
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(f.bytes), 0);
+        EXPECT_EQ(object_reopen_callback_4442a0(f.view(), 4, 0, Tables::pairs(), f.t.callbacks(), f.inputs,
+                                                f.steering, f.control, f.open, f.list),
+                  0u);
+        EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()));
+    }
 }
 
 TEST(ObjectOverlays, CompactTable) {

@@ -489,67 +489,74 @@ TEST(ObjectOverlays, StatusAndCloseTable) {
 }
 
 TEST(ObjectOverlays, MissingServicesReportAndTakeTheirDefaults) {
+    using velora::test_support::GuestWrites;
     struct Case {
         const char* routine;
         const char* member;
+        std::function<void(Fixture&)> setup;
         std::function<void(Fixture&)> run;
-        std::function<void(Fixture&)> check;
+        GuestWrites writes;  // the call's whole difference of the owner
     };
+    // Class 5's pair (1, 1) on the level a create pushes from depth 0.
+    const auto pushed = [] { return GuestWrites().u8(ol::kPairDepth, 1).u8(ol::kPairFirst + 1, 1).u8(ol::kPairSecond + 1, 1); };
     const std::vector<Case> cases = {
+        // No level answer: the depth stays.
         {"r058_i8", "s.call_i8",
          [](Fixture& f) {
              f.control.call_i8 = nullptr;
              f.bytes[ol::kPairDepth] = 3;
-             runtime_release_handle_441200(f.view(), 0x505, f.control);
          },
-         [](Fixture& f) { EXPECT_EQ(f.depth(), 3); }},
+         [](Fixture& f) { runtime_release_handle_441200(f.view(), 0x505, f.control); }, GuestWrites()},
         {"r058_u32", "s.call_u32",
          [](Fixture& f) {
              f.control.call_u32 = nullptr;
              f.view().put32(ol::kOverlay, 0x505);
              f.bytes[ol::kOverlayUp] = 1;
-             EXPECT_EQ(runtime_status_4412c0(f.view(), f.control), 0u);
          },
-         [](Fixture&) {}},
-        {"pc_common_control.cpp:3779", "services.call_callback",
-         [](Fixture& f) {
-             f.dispatch.call_callback = nullptr;
-             EXPECT_EQ(f.create(5), 0u);
-         },
-         [](Fixture& f) { EXPECT_EQ(f.depth(), 1); }},
+         [](Fixture& f) { EXPECT_EQ(runtime_status_4412c0(f.view(), f.control), 0u); }, GuestWrites()},
+        // The level is pushed, no screen made.
+        {"pc_common_control.cpp:3779", "services.call_callback", [](Fixture& f) { f.dispatch.call_callback = nullptr; },
+         [](Fixture& f) { EXPECT_EQ(f.create(5), 0u); }, pushed()},
+        // Not ready: the old overlay released, the new one made on a pushed
+        // level and cleared again.
         {"pc_common_control.cpp:4030", "open_services.handle_ready",
          [](Fixture& f) {
              f.open.handle_ready = nullptr;
-             f.open_overlay(5);
+             f.view().put32(ol::kOverlay, 0x606);  // an old overlay, released first
+             f.bytes[ol::kOverlayUp] = 1;
          },
-         [](Fixture& f) {
-             EXPECT_EQ(f.view().u32(ol::kOverlay), 0u);
-             EXPECT_EQ(f.bytes[ol::kOverlayUp], 0);
-         }},
+         [](Fixture& f) { f.open_overlay(5); }, pushed().u32(ol::kOverlay, 0).u8(ol::kOverlayUp, 0)},
+        // Appended, then not ready: taken out again, its handle left past
+        // the count and its level popped.
         {"r072_virtual", "s.call_virtual",
          [](Fixture& f) {
              f.list.call_virtual = nullptr;
              f.set_list({0x900});
-             EXPECT_EQ(f.insert(5), 0u);  // appended, then not ready: taken out again
          },
-         [](Fixture& f) { EXPECT_EQ(f.list_entries(), std::vector<u32>{0x900}); }},
+         [](Fixture& f) { EXPECT_EQ(f.insert(5), 0u); }, GuestWrites().u32(ol::kList + 4, 0x505)},
+        // The request is made although the globals are not called.
         {"r071_global", "s.call_global",
          [](Fixture& f) {
              f.steering.call_global = nullptr;
              f.view().put32(ol::kPhase, 3);
+             f.view().puti(ol::kModeRequest, -1);
              f.inputs.first_target = 16;
+         },
+         [](Fixture& f) {
              object_dispatch_callback_443eb0(f.view(), 5, Tables::pairs(), f.t.callbacks(), f.inputs, f.steering);
          },
-         [](Fixture& f) { EXPECT_EQ(f.view().i32(ol::kModeRequest), 18); }},
+         pushed().u32(ol::kModeRequest, 18)},
     };
     for (const auto& c : cases) {
         Fixture f;
         f.w.made[5] = 0x505;
         f.w.classes[0x900] = 7;
+        c.setup(f);
         const auto before = service_hole_count(c.routine, c.member);
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(f.bytes), 0);
         c.run(f);
         EXPECT_GT(service_hole_count(c.routine, c.member), before) << c.routine;
-        c.check(f);
+        EXPECT_TRUE(d.wrote(c.writes)) << c.routine;
     }
 }
 

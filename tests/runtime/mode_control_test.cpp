@@ -452,7 +452,8 @@ TEST_F(TitleMode, LeaveReleasesTheOwnersHeaderAndStatusLineSprites) {
     // The words the teardown clears hold patterns, so each shows.
     arena().put32(532, 0x5A5A5A5A);
     for (std::size_t at = 544; at < 609; ++at) c->frontend.object_arena[at] = 0xA5;
-    const velora::test_support::GuestDiff owner(std::span<const std::uint8_t>(c->frontend.object_arena.data(), 4096), 0);
+    const velora::test_support::GuestDiff owner(
+        std::span<const std::uint8_t>(c->frontend.object_arena.data(), 4096), 0);
     const velora::test_support::ContextDiff blocks(*c);
     pass();
     {

@@ -498,7 +498,9 @@ TEST(ObjectOverlays, MissingServicesReportAndTakeTheirDefaults) {
         GuestWrites writes;  // the call's whole difference of the owner
     };
     // Class 5's pair (1, 1) on the level a create pushes from depth 0.
-    const auto pushed = [] { return GuestWrites().u8(ol::kPairDepth, 1).u8(ol::kPairFirst + 1, 1).u8(ol::kPairSecond + 1, 1); };
+    const auto pushed = [] {
+        return GuestWrites().u8(ol::kPairDepth, 1).u8(ol::kPairFirst + 1, 1).u8(ol::kPairSecond + 1, 1);
+    };
     const std::vector<Case> cases = {
         // No level answer: the depth stays.
         {"r058_i8", "s.call_i8",

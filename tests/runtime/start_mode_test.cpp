@@ -229,12 +229,17 @@ TEST_F(StartMode, AWholeSequenceFromTheEnterToTheRaceRequest) {
     host.answer(0x45A920, true, 1);
     host.answer(0x43FA90, true, 1);
     native_runtime_request_mode(*c, 13);
+    const velora::test_support::ContextDiff d(*c);
     std::vector<Log> passes;
     for (int i = 0; i < 4; ++i) {
         host.log.clear();
         EXPECT_TRUE(native_runtime_mode_control(*c, services));
         passes.push_back(host.log);
     }
+    // Of the guest blocks the whole sequence writes the enter's two words
+    // alone (kind 6: traffic count 4); the steps' work is the start state's
+    // and the host's.
+    EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites().u32(0x67F614, 0xFFFFFFFF).u32(0x680AD4, 4)));
     const std::vector<Log> expected{
         {"network 8369c0", "record queue reset", "ghost queue reset", "vehicle reset", "race end start 3",
          "time table 0", "report 49db20 d 0",

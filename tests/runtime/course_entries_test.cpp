@@ -435,14 +435,47 @@ TEST(CoursePreparation, TheCourseStateAndMatrixAreaStartAfresh) {
 
 // --- Mode course -------------------------------------------------------------------
 
+// What a load of csc_data_2's small course writes of the guest blocks: the
+// first stage (record 1 of descriptor `d`, leading to records 2 and 3) as
+// the application leaves it, in both stage copies (the descriptor's image
+// word and entry id, the secondary word of its record index 0, the
+// successors' indices 1 and 2); both
+// identities; the placement, an identity whose row 3 is the descriptor's
+// position (d + 1, 0, 0); the depth 1 and the three records.
+velora::test_support::GuestWrites small_course_load_writes(std::uint32_t d) {
+    Bytes8 stage = record(1, d, 2, 3);
+    put(stage, 0, static_cast<std::int32_t>(0xC0DE0000 + d));
+    put(stage, 20, static_cast<std::int32_t>(1000 + d));
+    put(stage, 24, 500);  // the pack's secondary word of record index 0
+    put(stage, 36, 1);
+    put(stage, 40, 2);
+    Bytes8 identity(64, 0);
+    const float one = 1.0f, x = static_cast<float>(d + 1);
+    for (int k = 0; k < 4; ++k) std::memcpy(identity.data() + 20 * k, &one, 4);
+    Bytes8 placement = identity;
+    std::memcpy(placement.data() + 48, &x, 4);
+    return velora::test_support::GuestWrites()
+        .bytes(0x7D30A8, stage)
+        .bytes(0x7D2DE0, stage)
+        .bytes(0x7D2DA0, identity)
+        .bytes(0x7D3130, identity)
+        .bytes(0x7D3190, placement)
+        .u32(0x7D33C0, 1)
+        .u32(0x7D33C4, 3);
+}
+
 TEST(ModeCourse, CourseOneLoadsCscData2AndEachCallAppliesAgain) {
     Rig rig;
     rig.write_csc_data_2();
-    native_game_load_course(rig.game(), 1, 0);
+    // The stage copies hold a pattern, so that each of their bytes shows.
+    std::memset(rig.game().course.first_copy, 0xCC, sizeof rig.game().course.first_copy);
+    std::memset(rig.game().course.second_copy, 0xCC, sizeof rig.game().course.second_copy);
+    {
+        const BlocksDiff d(*rig.context);
+        native_game_load_course(rig.game(), 1, 0);
+        EXPECT_TRUE(d.wrote(small_course_load_writes(7)));
+    }
     EXPECT_EQ(rig.words().last_path, "\\Scripts\\bin\\csc_data_2.bin");
-    EXPECT_EQ(rig.game().course.record_count, 3u);
-    EXPECT_EQ(rig.game().course.depth, 1u);
-    EXPECT_EQ(rig.first_descriptor(), 7);
     EXPECT_EQ(rig.words().level, 3u);
     EXPECT_EQ(rig.words().provider_flag, 1);
     EXPECT_EQ(rig.words().placement, 1);

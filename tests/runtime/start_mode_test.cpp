@@ -605,7 +605,33 @@ TEST_F(StartMode, AKindBelowThreeLoadsTheCourseOfItsPreset) {
     c->game_mode.kind = 2;
     s().preset = 1;  // course 1
     at(0);
+    // The stage copies hold a pattern, so that each of their bytes shows.
+    std::memset(c->game_mode.course.first_copy, 0xCC, sizeof c->game_mode.course.first_copy);
+    std::memset(c->game_mode.course.second_copy, 0xCC, sizeof c->game_mode.course.second_copy);
+    const velora::test_support::ContextDiff d(*c);
     pass();
+    {
+        // Of the guest blocks, the course load alone: the first stage as the
+        // application leaves it in both copies (descriptor 7's entry id
+        // 1007, the secondary word 500 of record index 0, the successors'
+        // indices 1 and 2), both identities, the placement at descriptor
+        // 7's position (8, 0, 0), the depth 1 and the three records.
+        CourseOne::Bytes8 stage = CourseOne::record(1, 7, 2, 3);
+        for (const auto& [at, v] : {std::pair{20, 1007}, {24, 500}, {36, 1}, {40, 2}}) std::memcpy(&stage[at], &v, 4);
+        CourseOne::Bytes8 identity(64, 0);
+        const float one = 1.0f, x = 8.0f;
+        for (int k = 0; k < 4; ++k) std::memcpy(identity.data() + 20 * k, &one, 4);
+        CourseOne::Bytes8 placement = identity;
+        std::memcpy(placement.data() + 48, &x, 4);
+        EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()
+                                .bytes(0x7D30A8, stage)
+                                .bytes(0x7D2DE0, stage)
+                                .bytes(0x7D2DA0, identity)
+                                .bytes(0x7D3130, identity)
+                                .bytes(0x7D3190, placement)
+                                .u32(0x7D33C0, 1)
+                                .u32(0x7D33C4, 3)));
+    }
     EXPECT_EQ(c->game_mode.loading.last_path, "\\Scripts\\bin\\csc_data_2.bin");
     EXPECT_EQ(s().course_loads, 1u);
     EXPECT_EQ(s().courses_loaded, 1u);

@@ -643,8 +643,11 @@ TEST_F(StartMode, ACourseLoadThatChangesNothingStopsInStepZero) {
     c->game_mode.kind = 2;  // no course pack: nothing loads
     s().preset = 3;
     at(0);
+    c->game_mode.course.word_a = c->game_mode.course.word_b = 7;  // a preparation's reset would show
+    const velora::test_support::ContextDiff d(*c);
     pass();
     pass();
+    EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()));
     EXPECT_EQ(s().step, 0u);
     EXPECT_EQ(s().course_loads, 2u);
     EXPECT_EQ(s().courses_loaded, 0u);

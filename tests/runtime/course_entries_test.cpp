@@ -295,8 +295,13 @@ TEST(GoalCourse, CodeAbove83AnswersFalseAndALoadedStatusAnswersTrueWithoutLoadin
 TEST(GoalCourse, TheShortFormUsesTheStartModeStatusWordAndAFailedLoadLeavesIt) {
     Rig rig;
     rig.context->start.goal.status = 1;
-    // No goal files: the load fails.
-    EXPECT_FALSE(native_goal_course_48b550(*rig.context, 15, 0));
+    // No goal files: the load fails, after its preparation.
+    hold_course_words(rig.game());
+    {
+        const BlocksDiff d(*rig.context);
+        EXPECT_FALSE(native_goal_course_48b550(*rig.context, 15, 0));
+        EXPECT_TRUE(d.wrote(preparation_writes()));
+    }
     EXPECT_EQ(rig.context->start.goal.status, 1u);
     EXPECT_EQ(rig.words().loaded_courses, 0u);
     EXPECT_EQ(rig.words().last_path, "\\Scripts\\bin\\VLR_goals.bin");

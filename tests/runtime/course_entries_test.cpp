@@ -360,7 +360,39 @@ TEST(GoalCourse, WithoutTheDumpSwitchNothingIsPrinted) {
 TEST(NamedCourse, AnIndexBuildsOneDescriptorAndANegativeOneKeepsTheRecordList) {
     Rig rig;
     rig.write_goal_files();
-    ASSERT_TRUE(native_course_load_named(*rig.context, "SP_goals", "GOAL_C", 12, 0));
+    // The three records hold a pattern, so that each of their bytes shows.
+    auto& course = rig.game().course;
+    for (std::uint8_t* record : {course.first_copy, course.second_copy, course.inline_record})
+        std::memset(record, 0xCC, 120);
+    {
+        const BlocksDiff d(*rig.context);
+        ASSERT_TRUE(native_course_load_named(*rig.context, "SP_goals", "GOAL_C", 12, 0));
+        // The inline record of descriptor 12, as the application leaves it,
+        // in it and in both stage copies: the descriptor's image word, the
+        // 90, its entry id, the secondary word of record index 0 and the
+        // selector 12, every other byte clear (no link flag: successor ids
+        // 0). Both identities, the placement at descriptor 12's position
+        // (13, 0, 0) and the one record.
+        Bytes8 stage(120, 0);
+        put(stage, 0, static_cast<std::int32_t>(0xC0DE0000 + 12));
+        put(stage, 16, 90);
+        put(stage, 20, 1000 + 12);
+        put(stage, 24, 500);
+        put(stage, 28, 12);
+        Bytes8 identity(64, 0);
+        const float one = 1.0f, x = 13.0f;
+        for (int k = 0; k < 4; ++k) std::memcpy(identity.data() + 20 * k, &one, 4);
+        Bytes8 placement = identity;
+        std::memcpy(placement.data() + 48, &x, 4);
+        EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()
+                                .bytes(0x7D33D8, stage)
+                                .bytes(0x7D30A8, stage)
+                                .bytes(0x7D2DE0, stage)
+                                .bytes(0x7D2DA0, identity)
+                                .bytes(0x7D3130, identity)
+                                .bytes(0x7D3190, placement)
+                                .u32(0x7D33C4, 1)));
+    }
     EXPECT_EQ(rig.game().course.selector, 12u);
     EXPECT_EQ(rig.first_descriptor(), 12);
     EXPECT_EQ(rig.words().level, 3u);

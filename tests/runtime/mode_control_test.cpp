@@ -307,6 +307,25 @@ TEST_F(ModeControl, ModesWithNativeWorkDoNoneForAnotherRoutine) {
     }
 }
 
+// What the title's control and leave write of an owner whose other words
+// are 0 when its token makes the title leave in the pass: the token word
+// none; the embedded slots' clear run on the owner itself (its level 0's
+// eight words none and its four records' sprite handles none, at the
+// owner's own offsets); the header's and status line's sprite handles
+// none; the phase 4. The clear's entry flags, shown byte and level word,
+// the pair stacks and the work word the teardown clears are 0 already.
+velora::test_support::GuestWrites title_token_and_teardown() {
+    constexpr std::uint32_t kNone = 0xFFFFFFFF;
+    constexpr std::uint32_t kLevelWords = 8, kRecords = 1036, kRecordBytes = 160, kHandle = 8;
+    velora::test_support::GuestWrites want;
+    want.u32(540, kNone);
+    for (std::uint32_t k = 0; k < 8; ++k) want.u32(kLevelWords + 4 * k, kNone);
+    for (std::uint32_t k = 0; k < 4; ++k) want.u32(kRecords + kRecordBytes * k + kHandle, kNone);
+    want.u32(2984 + kHandle, kNone).u32(3316 + kHandle, kNone);
+    want.u32(536, 4);
+    return want;
+}
+
 struct TitleMode : ModeControl {
     void SetUp() override {
         ModeControl::SetUp();
@@ -383,7 +402,14 @@ TEST_F(TitleMode, ControlTakesTokensAndCountsRaceRequests) {
     pass();
     c->object_runtime_ready = 1;
     arena().put32(540, 16);
-    pass();
+    {
+        const velora::test_support::GuestDiff owner(
+            std::span<const std::uint8_t>(c->frontend.object_arena.data(), 4096), 0);
+        const velora::test_support::ContextDiff blocks(*c);
+        pass();
+        EXPECT_TRUE(owner.wrote(title_token_and_teardown()));
+        EXPECT_TRUE(blocks.wrote(velora::test_support::GuestWrites()));
+    }
     EXPECT_EQ(c->mode.last_token, 16u);
     EXPECT_EQ(c->mode.mode16_requests, 1u);
     EXPECT_EQ(c->mode.requested, 16u);
@@ -457,22 +483,10 @@ TEST_F(TitleMode, LeaveReleasesTheOwnersHeaderAndStatusLineSprites) {
     const velora::test_support::ContextDiff blocks(*c);
     pass();
     {
-        // The owner's whole difference: the token taken; the embedded
-        // slots' clear run on the owner itself (its level 0's eight words
-        // none and its four records' sprite handles none, at the owner's
-        // own offsets); the pair stacks and their depth cleared; the
-        // header's and status line's sprite handles none; the phase 4 and
-        // the work word 0. The clear's entry flags, shown byte and level
-        // word fall on zero bytes of the owner here.
-        constexpr std::uint32_t kNone = 0xFFFFFFFF;
-        constexpr std::uint32_t kLevelWords = 8, kRecords = 1036, kRecordBytes = 160, kHandle = 8;
-        velora::test_support::GuestWrites want;
-        want.u32(540, kNone);
-        for (std::uint32_t k = 0; k < 8; ++k) want.u32(kLevelWords + 4 * k, kNone);
-        for (std::uint32_t k = 0; k < 4; ++k) want.u32(kRecords + kRecordBytes * k + kHandle, kNone);
-        want.bytes(544, std::vector<std::uint8_t>(65, 0));
-        want.u32(2984 + kHandle, kNone).u32(3316 + kHandle, kNone);
-        want.u32(536, 4).u32(532, 0);
+        // The token taken, then the teardown; the work word and the pair
+        // stacks held patterns, so their clearing shows.
+        velora::test_support::GuestWrites want = title_token_and_teardown();
+        want.bytes(544, std::vector<std::uint8_t>(65, 0)).u32(532, 0);
         EXPECT_TRUE(owner.wrote(want));
         EXPECT_TRUE(blocks.wrote(velora::test_support::GuestWrites()));
     }

@@ -136,6 +136,25 @@ std::uint32_t& traffic_level(NativeRuntimeContext& context) {
 
 using BlocksDiff = velora::test_support::ContextDiff;
 
+// The course words a load's preparation resets, holding other values, so
+// that a preparation run where nothing may be loaded shows.
+void hold_course_words(NativeGameModeState& g) {
+    g.course.word_a = g.course.word_b = 7;
+    g.course.record_count = 4;
+    g.course.depth = 4;
+    g.course.inline_record[5] = 1;
+}
+// What the preparation writes of those words: the two cache words none, the
+// record count, the depth and the inline record's byte cleared.
+velora::test_support::GuestWrites preparation_writes() {
+    return velora::test_support::GuestWrites()
+        .u32(0x635F2C, 0xFFFFFFFF)
+        .u32(0x635F30, 0xFFFFFFFF)
+        .u32(0x7D33C4, 0)
+        .u32(0x7D33C0, 0)
+        .u8(0x7D33D8 + 5, 0);
+}
+
 struct Rig {
     velora::test_support::OpenedInstall install;
     std::unique_ptr<NativeRuntimeContext> context = std::make_unique<NativeRuntimeContext>();
@@ -258,6 +277,8 @@ TEST(GoalCourse, EachCodeLoadsItsCourseWithAndWithoutTheFlagAndTheTimeAttackChoi
 TEST(GoalCourse, CodeAbove83AnswersFalseAndALoadedStatusAnswersTrueWithoutLoading) {
     Rig rig;
     rig.write_goal_files();
+    hold_course_words(rig.game());
+    const BlocksDiff d(*rig.context);
     std::uint32_t status = 0;
     EXPECT_FALSE(native_goal_course_48b550(*rig.context, 84, 0, status));
     EXPECT_EQ(status, 0u);
@@ -265,6 +286,7 @@ TEST(GoalCourse, CodeAbove83AnswersFalseAndALoadedStatusAnswersTrueWithoutLoadin
 
     status = 3;
     EXPECT_TRUE(native_goal_course_48b550(*rig.context, 15, 0, status));
+    EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()));  // neither touches a guest byte
     EXPECT_EQ(rig.game().course_loads, 0u);
     EXPECT_EQ(rig.words().reads, 0u);
     EXPECT_EQ(rig.words().loaded_courses, 0u);
@@ -273,8 +295,13 @@ TEST(GoalCourse, CodeAbove83AnswersFalseAndALoadedStatusAnswersTrueWithoutLoadin
 TEST(GoalCourse, TheShortFormUsesTheStartModeStatusWordAndAFailedLoadLeavesIt) {
     Rig rig;
     rig.context->start.goal.status = 1;
-    // No goal files: the load fails.
-    EXPECT_FALSE(native_goal_course_48b550(*rig.context, 15, 0));
+    // No goal files: the load fails, after its preparation.
+    hold_course_words(rig.game());
+    {
+        const BlocksDiff d(*rig.context);
+        EXPECT_FALSE(native_goal_course_48b550(*rig.context, 15, 0));
+        EXPECT_TRUE(d.wrote(preparation_writes()));
+    }
     EXPECT_EQ(rig.context->start.goal.status, 1u);
     EXPECT_EQ(rig.words().loaded_courses, 0u);
     EXPECT_EQ(rig.words().last_path, "\\Scripts\\bin\\VLR_goals.bin");
@@ -287,11 +314,13 @@ TEST(GoalCourse, TheShortFormUsesTheStartModeStatusWordAndAFailedLoadLeavesIt) {
 TEST(GoalCourse, WithoutACoursePackNothingLoads) {
     Rig rig;
     rig.game().course_pack = nullptr;
+    hold_course_words(rig.game());
+    const BlocksDiff d(*rig.context);
     std::uint32_t status = 0;
     EXPECT_FALSE(native_goal_course_48b550(*rig.context, 15, 0, status));
     EXPECT_FALSE(native_course_load_named(*rig.context, "VLR_goals", "GOAL_A", 3, 0));
+    EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()));
     EXPECT_EQ(rig.game().course_loads, 0u);
-    EXPECT_EQ(rig.game().course.word_a, 0xFFFFFFFFu);
     EXPECT_EQ(rig.game().course.selector, 0u);  // untouched
 }
 
@@ -331,7 +360,39 @@ TEST(GoalCourse, WithoutTheDumpSwitchNothingIsPrinted) {
 TEST(NamedCourse, AnIndexBuildsOneDescriptorAndANegativeOneKeepsTheRecordList) {
     Rig rig;
     rig.write_goal_files();
-    ASSERT_TRUE(native_course_load_named(*rig.context, "SP_goals", "GOAL_C", 12, 0));
+    // The three records hold a pattern, so that each of their bytes shows.
+    auto& course = rig.game().course;
+    for (std::uint8_t* record : {course.first_copy, course.second_copy, course.inline_record})
+        std::memset(record, 0xCC, 120);
+    {
+        const BlocksDiff d(*rig.context);
+        ASSERT_TRUE(native_course_load_named(*rig.context, "SP_goals", "GOAL_C", 12, 0));
+        // The inline record of descriptor 12, as the application leaves it,
+        // in it and in both stage copies: the descriptor's image word, the
+        // 90, its entry id, the secondary word of record index 0 and the
+        // selector 12, every other byte clear (no link flag: successor ids
+        // 0). Both identities, the placement at descriptor 12's position
+        // (13, 0, 0) and the one record.
+        Bytes8 stage(120, 0);
+        put(stage, 0, static_cast<std::int32_t>(0xC0DE0000 + 12));
+        put(stage, 16, 90);
+        put(stage, 20, 1000 + 12);
+        put(stage, 24, 500);
+        put(stage, 28, 12);
+        Bytes8 identity(64, 0);
+        const float one = 1.0f, x = 13.0f;
+        for (int k = 0; k < 4; ++k) std::memcpy(identity.data() + 20 * k, &one, 4);
+        Bytes8 placement = identity;
+        std::memcpy(placement.data() + 48, &x, 4);
+        EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()
+                                .bytes(0x7D33D8, stage)
+                                .bytes(0x7D30A8, stage)
+                                .bytes(0x7D2DE0, stage)
+                                .bytes(0x7D2DA0, identity)
+                                .bytes(0x7D3130, identity)
+                                .bytes(0x7D3190, placement)
+                                .u32(0x7D33C4, 1)));
+    }
     EXPECT_EQ(rig.game().course.selector, 12u);
     EXPECT_EQ(rig.first_descriptor(), 12);
     EXPECT_EQ(rig.words().level, 3u);
@@ -348,7 +409,10 @@ TEST(NamedCourse, AnIndexBuildsOneDescriptorAndANegativeOneKeepsTheRecordList) {
 TEST(NamedCourse, ALevelAboveTwoAppliesNothing) {
     Rig rig;
     rig.write_goal_files();
+    hold_course_words(rig.game());
+    const BlocksDiff d(*rig.context);
     EXPECT_TRUE(native_course_load_named(*rig.context, "SP_goals", "GOAL_C", -1, 3));
+    EXPECT_TRUE(d.wrote(preparation_writes()));  // the preparation alone
     EXPECT_EQ(rig.words().reads, 0u);
     EXPECT_EQ(rig.game().course.loaded, 0);
     EXPECT_EQ(rig.words().level, 3u);
@@ -408,14 +472,47 @@ TEST(CoursePreparation, TheCourseStateAndMatrixAreaStartAfresh) {
 
 // --- Mode course -------------------------------------------------------------------
 
+// What a load of csc_data_2's small course writes of the guest blocks: the
+// first stage (record 1 of descriptor `d`, leading to records 2 and 3) as
+// the application leaves it, in both stage copies (the descriptor's image
+// word and entry id, the secondary word of its record index 0, the
+// successors' indices 1 and 2); both
+// identities; the placement, an identity whose row 3 is the descriptor's
+// position (d + 1, 0, 0); the depth 1 and the three records.
+velora::test_support::GuestWrites small_course_load_writes(std::uint32_t d) {
+    Bytes8 stage = record(1, d, 2, 3);
+    put(stage, 0, static_cast<std::int32_t>(0xC0DE0000 + d));
+    put(stage, 20, static_cast<std::int32_t>(1000 + d));
+    put(stage, 24, 500);  // the pack's secondary word of record index 0
+    put(stage, 36, 1);
+    put(stage, 40, 2);
+    Bytes8 identity(64, 0);
+    const float one = 1.0f, x = static_cast<float>(d + 1);
+    for (int k = 0; k < 4; ++k) std::memcpy(identity.data() + 20 * k, &one, 4);
+    Bytes8 placement = identity;
+    std::memcpy(placement.data() + 48, &x, 4);
+    return velora::test_support::GuestWrites()
+        .bytes(0x7D30A8, stage)
+        .bytes(0x7D2DE0, stage)
+        .bytes(0x7D2DA0, identity)
+        .bytes(0x7D3130, identity)
+        .bytes(0x7D3190, placement)
+        .u32(0x7D33C0, 1)
+        .u32(0x7D33C4, 3);
+}
+
 TEST(ModeCourse, CourseOneLoadsCscData2AndEachCallAppliesAgain) {
     Rig rig;
     rig.write_csc_data_2();
-    native_game_load_course(rig.game(), 1, 0);
+    // The stage copies hold a pattern, so that each of their bytes shows.
+    std::memset(rig.game().course.first_copy, 0xCC, sizeof rig.game().course.first_copy);
+    std::memset(rig.game().course.second_copy, 0xCC, sizeof rig.game().course.second_copy);
+    {
+        const BlocksDiff d(*rig.context);
+        native_game_load_course(rig.game(), 1, 0);
+        EXPECT_TRUE(d.wrote(small_course_load_writes(7)));
+    }
     EXPECT_EQ(rig.words().last_path, "\\Scripts\\bin\\csc_data_2.bin");
-    EXPECT_EQ(rig.game().course.record_count, 3u);
-    EXPECT_EQ(rig.game().course.depth, 1u);
-    EXPECT_EQ(rig.first_descriptor(), 7);
     EXPECT_EQ(rig.words().level, 3u);
     EXPECT_EQ(rig.words().provider_flag, 1);
     EXPECT_EQ(rig.words().placement, 1);
@@ -501,12 +598,15 @@ TEST(RequestCourse, GoalModeKeepsTheGoalRecordOnly) {
 TEST(RequestCourse, AnIndexOfSixteenOrNoPackLoadsNothing) {
     Rig rig;
     rig.write_csc_data_2();
+    hold_course_words(rig.game());
+    const BlocksDiff d(*rig.context);
     rig.context->start.goal.request_index = 16;
     EXPECT_EQ(native_game_load_request_course(*rig.context), 0u);
     EXPECT_EQ(rig.game().course_loads, 0u);
     rig.context->start.goal.request_index = 6;
     rig.game().course_pack = nullptr;
     EXPECT_EQ(native_game_load_request_course(*rig.context), 0u);
+    EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()));
     EXPECT_EQ(rig.game().course_loads, 0u);
     // The traffic runtime is not made for nothing.
     EXPECT_EQ(rig.context->traffic, nullptr);
@@ -515,7 +615,10 @@ TEST(RequestCourse, AnIndexOfSixteenOrNoPackLoadsNothing) {
 TEST(RequestCourse, AMissingCourseFileAnswersZeroAndLeavesTheTrafficLevel) {
     Rig rig;
     rig.context->start.goal.request_index = 0;  // Request_Course_VLR: not written
+    hold_course_words(rig.game());
+    const BlocksDiff d(*rig.context);
     EXPECT_EQ(native_game_load_request_course(*rig.context), 0u);
+    EXPECT_TRUE(d.wrote(preparation_writes()));  // the preparation, then nothing read
     EXPECT_EQ(traffic_level(*rig.context), 0u);
     EXPECT_EQ(rig.words().last_path, "\\Scripts\\bin\\Request_Course_VLR.bin");
     EXPECT_EQ(rig.words().loaded_courses, 0u);

@@ -537,25 +537,59 @@ TEST(ObjectByteState, ShortViewsFaultBeforeAnythingChanges) {
 }
 
 TEST(ObjectChildCalls, TokenSettersAndChildRoutines) {
-    std::vector<u8> object(0x51D, 0);
+    // A patterned object, so that each setter's word shows and a write
+    // beside it would too; the kind word 0 for the conditional's first ask.
+    std::vector<u8> object(0x51D, 0xA5);
     Bytes view(object.data(), object.size());
+    view.put32(kObjectKind, 0);
     ChildLog log;
     PcObjectChildServices s{&log, child_void, child_bool};
-    object_set_token_440de0(view, 21);
-    EXPECT_EQ(object_take_token_440dc0(view), 21u);
-    EXPECT_EQ(object_take_token_440dc0(view), 0xFFFFFFFFu);
-    object_set_field4_440df0(view, 4);
-    object_set_field8_440e00(view, 8);
-    EXPECT_EQ(view.u32(4), 4u);
-    EXPECT_EQ(view.u32(8), 8u);
-    object_child_call_a_440ea0(view, s);
-    object_child_call_b_440eb0(view, s);
-    object_child_call_c_440ec0(view, s);
-    EXPECT_EQ(log.void_calls, (std::vector<std::pair<u32, u32>>{{0x446D90, 0x51C}, {0x4464B0, 0x51C}, {0x4464D0, 0x51C}}));
-    log.bool_answer = 9;
-    EXPECT_EQ(object_child_conditional_440ed0(view, 1, 2, s), 0u);  // kind 0
+    using velora::test_support::GuestWrites;
+    const auto watch = [&] { return velora::test_support::GuestDiff(std::span<const u8>(object), 0); };
+    {
+        const auto d = watch();
+        object_set_token_440de0(view, 21);
+        EXPECT_TRUE(d.wrote(GuestWrites().u32(kObjectToken, 21)));
+    }
+    {
+        const auto d = watch();
+        EXPECT_EQ(object_take_token_440dc0(view), 21u);
+        EXPECT_TRUE(d.wrote(GuestWrites().u32(kObjectToken, 0xFFFFFFFF)));
+    }
+    {
+        const auto d = watch();
+        EXPECT_EQ(object_take_token_440dc0(view), 0xFFFFFFFFu);
+        EXPECT_TRUE(d.wrote(GuestWrites()));  // none again over none
+    }
+    {
+        const auto d = watch();
+        object_set_field4_440df0(view, 4);
+        EXPECT_TRUE(d.wrote(GuestWrites().u32(4, 4)));
+    }
+    {
+        const auto d = watch();
+        object_set_field8_440e00(view, 8);
+        EXPECT_TRUE(d.wrote(GuestWrites().u32(8, 8)));
+    }
+    {
+        // The child routines and the conditional are calls on the block at
+        // 0x51C alone: no byte of the object.
+        const auto d = watch();
+        object_child_call_a_440ea0(view, s);
+        object_child_call_b_440eb0(view, s);
+        object_child_call_c_440ec0(view, s);
+        EXPECT_EQ(log.void_calls,
+                  (std::vector<std::pair<u32, u32>>{{0x446D90, 0x51C}, {0x4464B0, 0x51C}, {0x4464D0, 0x51C}}));
+        log.bool_answer = 9;
+        EXPECT_EQ(object_child_conditional_440ed0(view, 1, 2, s), 0u);  // kind 0
+        EXPECT_TRUE(d.wrote(GuestWrites()));
+    }
     view.put32(kObjectKind, 2);
-    EXPECT_EQ(object_child_conditional_440ed0(view, 1, 2, s), 9u);
+    {
+        const auto d = watch();
+        EXPECT_EQ(object_child_conditional_440ed0(view, 1, 2, s), 9u);
+        EXPECT_TRUE(d.wrote(GuestWrites()));
+    }
     EXPECT_EQ(log.bool_calls.size(), 1u);
     EXPECT_EQ(log.bool_calls[0], (std::tuple<u32, u32, u32, u32>{0x446F30, 0x51C, 1, 2}));
 

@@ -9,6 +9,7 @@
 #include "race/race_end.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
+#include "support/context_diff.h"
 #include "support/guest_ranges.h"
 
 namespace {
@@ -234,13 +235,27 @@ TEST_F(ModeControl, RaceModeLeavesAndTheMenuRaceToken) {
     velora::driving::Bytes arena(c->frontend.object_arena.data(), 4096);
     arena.put32(540, 32);
     const auto passes = c->mode.mode18_passes;
-    pass();
+    const auto watch_arena = [&] {
+        return velora::test_support::GuestDiff(std::span<const std::uint8_t>(c->frontend.object_arena.data(), 4096), 0);
+    };
+    {
+        const auto owner = watch_arena();
+        const velora::test_support::ContextDiff blocks(*c);
+        pass();
+        EXPECT_TRUE(owner.wrote(velora::test_support::GuestWrites()));
+        EXPECT_TRUE(blocks.wrote(velora::test_support::GuestWrites()));
+    }
     EXPECT_EQ(c->mode.request_pending, 0u);
-    EXPECT_EQ(arena.u32(540), 32u);
     c->object_runtime_ready = 1;
     host.on_report = nullptr;
-    pass();  // takes 32, requests it, and the leave of 18 runs in the same pass
-    EXPECT_EQ(arena.u32(540), 0xFFFFFFFFu);
+    {
+        // Of the owner, the token word alone goes to none; no guest block.
+        const auto owner = watch_arena();
+        const velora::test_support::ContextDiff blocks(*c);
+        pass();  // takes 32, requests it, and the leave of 18 runs in the same pass
+        EXPECT_TRUE(owner.wrote(velora::test_support::GuestWrites().u32(540, 0xFFFFFFFF)));
+        EXPECT_TRUE(blocks.wrote(velora::test_support::GuestWrites()));
+    }
     EXPECT_EQ(c->game_mode.token_taken, 0);
     EXPECT_EQ(c->mode.mode18_passes, passes + 2);
     EXPECT_EQ(host.reports.back(), (Report{0x49A050, 18, P::leave}));
@@ -290,6 +305,25 @@ TEST_F(ModeControl, ModesWithNativeWorkDoNoneForAnotherRoutine) {
         EXPECT_EQ(d->mode.mode32_passes, 0u);
         EXPECT_EQ(d->mode.mode32_leaves, 0u);
     }
+}
+
+// What the title's control and leave write of an owner whose other words
+// are 0 when its token makes the title leave in the pass: the token word
+// none; the embedded slots' clear run on the owner itself (its level 0's
+// eight words none and its four records' sprite handles none, at the
+// owner's own offsets); the header's and status line's sprite handles
+// none; the phase 4. The clear's entry flags, shown byte and level word,
+// the pair stacks and the work word the teardown clears are 0 already.
+velora::test_support::GuestWrites title_token_and_teardown() {
+    constexpr std::uint32_t kNone = 0xFFFFFFFF;
+    constexpr std::uint32_t kLevelWords = 8, kRecords = 1036, kRecordBytes = 160, kHandle = 8;
+    velora::test_support::GuestWrites want;
+    want.u32(540, kNone);
+    for (std::uint32_t k = 0; k < 8; ++k) want.u32(kLevelWords + 4 * k, kNone);
+    for (std::uint32_t k = 0; k < 4; ++k) want.u32(kRecords + kRecordBytes * k + kHandle, kNone);
+    want.u32(2984 + kHandle, kNone).u32(3316 + kHandle, kNone);
+    want.u32(536, 4);
+    return want;
 }
 
 struct TitleMode : ModeControl {
@@ -368,7 +402,14 @@ TEST_F(TitleMode, ControlTakesTokensAndCountsRaceRequests) {
     pass();
     c->object_runtime_ready = 1;
     arena().put32(540, 16);
-    pass();
+    {
+        const velora::test_support::GuestDiff owner(
+            std::span<const std::uint8_t>(c->frontend.object_arena.data(), 4096), 0);
+        const velora::test_support::ContextDiff blocks(*c);
+        pass();
+        EXPECT_TRUE(owner.wrote(title_token_and_teardown()));
+        EXPECT_TRUE(blocks.wrote(velora::test_support::GuestWrites()));
+    }
     EXPECT_EQ(c->mode.last_token, 16u);
     EXPECT_EQ(c->mode.mode16_requests, 1u);
     EXPECT_EQ(c->mode.requested, 16u);
@@ -434,7 +475,21 @@ TEST_F(TitleMode, LeaveReleasesTheOwnersHeaderAndStatusLineSprites) {
     arena().put32(3316 + 8, status);
     const auto missing = velora::driving::service_hole_count("r059_handle_void", "s.handle_void");
     arena().put32(540, 6);  // the title's token: leave for mode 6 in this pass
+    // The words the teardown clears hold patterns, so each shows.
+    arena().put32(532, 0x5A5A5A5A);
+    for (std::size_t at = 544; at < 609; ++at) c->frontend.object_arena[at] = 0xA5;
+    const velora::test_support::GuestDiff owner(
+        std::span<const std::uint8_t>(c->frontend.object_arena.data(), 4096), 0);
+    const velora::test_support::ContextDiff blocks(*c);
     pass();
+    {
+        // The token taken, then the teardown; the work word and the pair
+        // stacks held patterns, so their clearing shows.
+        velora::test_support::GuestWrites want = title_token_and_teardown();
+        want.bytes(544, std::vector<std::uint8_t>(65, 0)).u32(532, 0);
+        EXPECT_TRUE(owner.wrote(want));
+        EXPECT_TRUE(blocks.wrote(velora::test_support::GuestWrites()));
+    }
     ASSERT_EQ(c->mode.teardowns, 1u);
     EXPECT_EQ(sprites.get(header)->in_use, 0);
     EXPECT_EQ(sprites.get(status)->in_use, 0);

@@ -13,6 +13,7 @@
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
 #include "support/module_entries_guard.h"
+#include "support/context_diff.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -120,6 +121,11 @@ struct FakeHost {
 };
 
 // What the host writes before it starts the runtime.
+// Of the context's guest blocks, a run of the loop writes the count of
+// frames presented alone (the game reads it at its own address); a run
+// that never enters the loop writes none.
+constexpr std::uint32_t kFramesPresented = 0x95AF0C;
+
 std::unique_ptr<NativeRuntimeContext> bound_context() {
     auto c = std::make_unique<NativeRuntimeContext>();
     c->first_handle = 0x1001;
@@ -189,7 +195,11 @@ TEST(NativeRuntime, StartupLoopSetupTickAndCleanupSequences) {
     auto c = bound_context();
     FakeHost host;
     const NativeRuntimeServices services = host.services();
-    EXPECT_EQ(run_native_runtime(*c, services), 0);
+    {
+        const velora::test_support::ContextDiff frames(*c);
+        EXPECT_EQ(run_native_runtime(*c, services), 0);
+        EXPECT_TRUE(frames.wrote(velora::test_support::GuestWrites().u32(kFramesPresented, 1)));
+    }
     EXPECT_EQ(host.of(Phase::startup), kStartupCalls);
     EXPECT_EQ(host.of(Phase::setup), kSetupCalls);
     // Without platform and continue callback exactly one frame runs.
@@ -216,7 +226,11 @@ TEST(NativeRuntime, ARefusedPlatformInitSkipsBootstrapAndLoopButNotShutdown) {
     auto c = bound_context();
     FakeHost host;
     host.answer_40e470 = 0;
-    run_native_runtime(*c, host.services());
+    {
+        const velora::test_support::ContextDiff frames(*c);
+        run_native_runtime(*c, host.services());
+        EXPECT_TRUE(frames.wrote(velora::test_support::GuestWrites()));
+    }
     std::vector<std::uint32_t> addresses;
     for (const Call& call : host.calls) addresses.push_back(call.x86);
     EXPECT_EQ(addresses, (std::vector<std::uint32_t>{0x49A650, 0x40E470, 0x49A650, 0x40E3B0, 0x403FB0, 0x417713,
@@ -232,7 +246,11 @@ TEST(NativeRuntime, HostDrivenPlatformInitAndMainLoop) {
     NativeRuntimeServices s = host.services();
     s.native_platform_init = 0;
     s.native_main_loop = 0;
-    run_native_runtime(*c, s);
+    {
+        const velora::test_support::ContextDiff frames(*c);
+        run_native_runtime(*c, s);
+        EXPECT_TRUE(frames.wrote(velora::test_support::GuestWrites()));
+    }
     std::vector<std::uint32_t> addresses;
     for (const Call& call : host.calls) addresses.push_back(call.x86);
     EXPECT_EQ(addresses, (std::vector<std::uint32_t>{0x417740, 0x49A650, 0x40E3B0, 0x403FB0, 0x417713, 0x41772C}));
@@ -244,7 +262,11 @@ TEST(NativeRuntime, MissingHostCallsAreHolesNotFailures) {
     none.native_platform_init = 1;
     none.native_main_loop = 1;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(run_native_runtime(*c, none), 0);
+    {
+        const velora::test_support::ContextDiff frames(*c);
+        EXPECT_EQ(run_native_runtime(*c, none), 0);
+        EXPECT_TRUE(frames.wrote(velora::test_support::GuestWrites()));
+    }
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("[service] hole: runtime_platform_init_417740 has no services.call (the original runs code "
                        "here: provide the service or route it to the translation)\n"),
@@ -449,7 +471,11 @@ TEST(FrameLoop, ModeAndEventControlAnsweredNatively) {
     host.frames_left = 2;
     NativeRuntimeServices s = host.services();
     s.loop.continue_loop = FakeHost::keep_going;
-    run_native_runtime(*c, s);
+    {
+        const velora::test_support::ContextDiff frames(*c);
+        run_native_runtime(*c, s);
+        EXPECT_TRUE(frames.wrote(velora::test_support::GuestWrites().u32(kFramesPresented, 2)));
+    }
     EXPECT_EQ(c->frame_number, 2u);
     EXPECT_EQ(host.mode_reports, (std::vector<std::uint32_t>{0x600010, 0x600014, 0x600014}));
     EXPECT_EQ(host.event_reports, (std::vector<std::uint32_t>{0x610001, 0x610002, 0x610002}));
@@ -464,7 +490,11 @@ TEST(FrameLoop, ModeAndEventControlAnsweredNatively) {
     NativeRuntimeServices t = other.services();
     t.loop.native_mode_control = 0;
     t.loop.native_event_control = 0;
-    run_native_runtime(*d, t);
+    {
+        const velora::test_support::ContextDiff frames(*d);
+        run_native_runtime(*d, t);
+        EXPECT_TRUE(frames.wrote(velora::test_support::GuestWrites().u32(kFramesPresented, 1)));
+    }
     EXPECT_TRUE(other.mode_reports.empty());
     EXPECT_EQ(d->mode.current, 0u);
 }
@@ -488,7 +518,11 @@ TEST(FrameLoop, InputStepSamplesIntoTheContext) {
     NativeInputServices input{&sampler, Sampler::sample, 0};
     NativeRuntimeServices s = host.services();
     s.loop.input = &input;
-    run_native_runtime(*c, s);
+    {
+        const velora::test_support::ContextDiff frames(*c);
+        run_native_runtime(*c, s);
+        EXPECT_TRUE(frames.wrote(velora::test_support::GuestWrites().u32(kFramesPresented, 1)));
+    }
     EXPECT_EQ(sampler.calls, 1);
     EXPECT_EQ(input.samples, 1u);
     EXPECT_EQ(c->input.steering, -5);
@@ -503,7 +537,11 @@ TEST(FrameLoop, InputStepSamplesIntoTheContext) {
     FakeHost other;
     NativeRuntimeServices t = other.services();
     t.loop.input = &no_sampler;
-    run_native_runtime(*d, t);
+    {
+        const velora::test_support::ContextDiff frames(*d);
+        run_native_runtime(*d, t);
+        EXPECT_TRUE(frames.wrote(velora::test_support::GuestWrites().u32(kFramesPresented, 1)));
+    }
     EXPECT_EQ(d->input.steering, 0);
     EXPECT_EQ(d->input.pad.pov, 0xFFFFFFFFu);
     EXPECT_EQ(no_sampler.samples, 0u);
@@ -553,7 +591,11 @@ TEST(FrameLoop, PlatformClockTicksAndBlendAboveSixtyHertz) {
         }
         return FakeHost::frame(u, x86, w, n);
     };
-    run_native_runtime(*c, s);
+    {
+        const velora::test_support::ContextDiff frames(*c);
+        run_native_runtime(*c, s);
+        EXPECT_TRUE(frames.wrote(velora::test_support::GuestWrites().u32(kFramesPresented, 3)));
+    }
     EXPECT_EQ(c->frame_number, 3u);  // the third poll stops the loop
     // Frame 1 counts the ticks of the time before it (none), frame 2 those of
     // frame 1 (3.25 periods: 3 ticks, blend 0.25), frame 3 those of frame 2:
@@ -623,7 +665,11 @@ TEST(FrameLoop, ShortFramesWaitForTheGuardAndCallFrameEnd) {
     NativeRuntimeServices s = host.services();
     s.loop.platform = &platform;
     s.loop.frame_end = [](void*) { ++frame_ends; };
-    run_native_runtime(*c, s);
+    {
+        const velora::test_support::ContextDiff frames(*c);
+        run_native_runtime(*c, s);
+        EXPECT_TRUE(frames.wrote(velora::test_support::GuestWrites().u32(kFramesPresented, 2)));
+    }
     EXPECT_EQ(c->frame_number, 2u);
     // The clock stands still during a frame: every frame is short.
     EXPECT_EQ(frame_ends, 2);

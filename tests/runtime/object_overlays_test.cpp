@@ -190,6 +190,7 @@ TEST(ObjectOverlays, ModeSteeringConditions) {
         f.view().puti(ol::kModeRequest, -1);
         f.inputs = {0, 2, 16, 0};
         c.setup(f);
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(f.bytes), 0);
         const u32 h = object_dispatch_callback_443eb0(f.view(), 5, Tables::pairs(), f.t.callbacks(), f.inputs,
                                                       f.steering);
         EXPECT_EQ(h, 0x505u) << c.name;
@@ -198,6 +199,12 @@ TEST(ObjectOverlays, ModeSteeringConditions) {
             if (line.rfind("global", 0) == 0) globals.push_back(line);
         EXPECT_EQ(globals, (c.globals ? Lines{"global 43f9e0 1 1", "global 440930 0 0"} : Lines{})) << c.name;
         EXPECT_EQ(f.view().i32(ol::kModeRequest), c.request) << c.name;
+        // Class 5's pair (1, 1) on a pushed level 1, and the request where
+        // every condition holds (it was -1).
+        velora::test_support::GuestWrites want;
+        want.u8(ol::kPairDepth, 1).u8(ol::kPairFirst + 1, 1).u8(ol::kPairSecond + 1, 1);
+        if (c.request != -1) want.u32(ol::kModeRequest, static_cast<u32>(c.request));
+        EXPECT_TRUE(d.wrote(want)) << c.name;
     }
 }
 
@@ -220,6 +227,7 @@ TEST(ObjectOverlays, OpenAsOverlay) {
         f.bytes[ol::kChildUp] = 1;
         f.view().put32(ol::kOverlay, 0);
         f.bytes[ol::kOverlayUp] = 1;
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(f.bytes), 0);
         f.open_overlay(5);
         EXPECT_EQ(f.view().u32(ol::kOverlay), c.overlay) << c.name;
         EXPECT_EQ(f.bytes[ol::kOverlayUp], c.flag) << c.name;
@@ -228,6 +236,16 @@ TEST(ObjectOverlays, OpenAsOverlay) {
         EXPECT_EQ(f.w.calls.front(), "void 441210 700") << c.name;
         const bool released = std::count(f.w.calls.begin(), f.w.calls.end(), "void 441210 505") == 1;
         EXPECT_EQ(released, c.ready == 0) << c.name;
+        // Class 5's pair (1, 1) at level 0 and the child cleared; a ready
+        // overlay is kept, a refused one released from level 0 (its second
+        // flag and the level go) and its flag cleared.
+        velora::test_support::GuestWrites want;
+        want.u8(ol::kPairFirst, 1).u32(ol::kChild, 0).u8(ol::kChildUp, 0);
+        if (c.ready != 0)
+            want.u8(ol::kPairSecond, 1).u32(ol::kOverlay, c.overlay);
+        else
+            want.u8(ol::kPairDepth, 0xFF).u8(ol::kOverlayUp, c.flag);
+        EXPECT_TRUE(d.wrote(want)) << c.name;
     }
 }
 
@@ -238,6 +256,7 @@ TEST(ObjectOverlays, InsertTable) {
         u32 answer;
         std::vector<u32> list;
         Lines links;
+        u32 past_count = 0;  // a handle left just past the count
     };
     const std::vector<Case> cases = {
         {"empty list appends", [](Fixture&) {}, 0x505, {0x505}, {}},
@@ -248,7 +267,7 @@ TEST(ObjectOverlays, InsertTable) {
         {"slot 24 answers 2: linked", [](Fixture& f) { f.w.slots[{0x900, 24}] = 2; }, 0x505, {0x900},
          {"link 48d870 900 505"}},
         {"slot 24 answers 3: nothing", [](Fixture& f) { f.w.slots[{0x900, 24}] = 3; }, 0, {0x900}, {}},
-        {"init refuses: taken out again", [](Fixture& f) { f.w.slots[{0x505, 4}] = 0; }, 0, {0x900}, {}},
+        {"init refuses: taken out again", [](Fixture& f) { f.w.slots[{0x505, 4}] = 0; }, 0, {0x900}, {}, 0x505},
     };
     for (const auto& c : cases) {
         Fixture f;
@@ -258,6 +277,8 @@ TEST(ObjectOverlays, InsertTable) {
         if (std::string(c.name) != "empty list appends") f.set_list({0x900});
         c.setup(f);
         const std::int8_t depth = f.depth();
+        const std::vector<u32> listed = f.list_entries();
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(f.bytes), 0);
         EXPECT_EQ(f.insert(5), c.answer) << c.name;
         EXPECT_EQ(f.list_entries(), c.list) << c.name;
         Lines links;
@@ -267,6 +288,22 @@ TEST(ObjectOverlays, InsertTable) {
         // A created screen that stays keeps its level; a refused one pops it.
         const bool created = std::count(f.w.calls.begin(), f.w.calls.end(), "factory 441005 5") == 1;
         EXPECT_EQ(f.depth(), depth + ((created && c.answer != 0) ? 1 : 0)) << c.name;
+        // A kept screen: class 5's pair (1, 1) on its pushed level. The
+        // list's entries and count where they changed; one taken out again
+        // leaves its handle past the count, as the compaction moves only
+        // what follows it.
+        velora::test_support::GuestWrites want;
+        if (created && c.answer != 0) {
+            const auto level = static_cast<std::size_t>(depth + 1);
+            want.u8(ol::kPairDepth, static_cast<std::uint8_t>(depth + 1))
+                .u8(ol::kPairFirst + level, 1)
+                .u8(ol::kPairSecond + level, 1);
+        }
+        for (std::size_t i = 0; i < c.list.size(); ++i)
+            if (i >= listed.size() || listed[i] != c.list[i]) want.u32(ol::kList + 4 * i, c.list[i]);
+        if (c.list.size() != listed.size()) want.u32(ol::kListCount, static_cast<u32>(c.list.size()));
+        if (c.past_count != 0) want.u32(ol::kList + 4 * c.list.size(), c.past_count);
+        EXPECT_TRUE(d.wrote(want)) << c.name;
     }
 }
 
@@ -287,9 +324,19 @@ TEST(ObjectOverlays, FactoryAnsweringZeroKeepsItsLevelAndTheListCountsIt) {
     f.set_list({0x900});
     f.w.classes[0x900] = 7;
     f.bytes[ol::kPairDepth] = 1;
+    f.view().put32(ol::kList + 4, 0xA5A5A5A5);  // past the count: the empty handle's write shows
+    const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(f.bytes), 0);
     EXPECT_EQ(f.insert(5), 0u);
     EXPECT_EQ(f.list_entries(), (std::vector<u32>{0x900, 0}));
     EXPECT_EQ(f.depth(), 2);
+    // The level pushed for the screen with class 5's pair (1, 1), the empty
+    // handle listed and counted; nothing else of the owner.
+    EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()
+                            .u8(ol::kPairDepth, 2)
+                            .u8(ol::kPairFirst + 2, 1)
+                            .u8(ol::kPairSecond + 2, 1)
+                            .u32(ol::kList + 4, 0)
+                            .u32(ol::kListCount, 2)));
 }
 
 TEST(ObjectOverlays, ReopenFromTheListKeepsTheRestInOrder) {
@@ -298,16 +345,33 @@ TEST(ObjectOverlays, ReopenFromTheListKeepsTheRestInOrder) {
     f.w.ready[0x505] = 1;
     f.w.keys[0x901] = 5;
     f.set_list({0x901, 0x902, 0x903});
-    EXPECT_EQ(object_reopen_callback_4442a0(f.view(), 3, 0, Tables::pairs(), f.t.callbacks(), f.inputs, f.steering,
-                                            f.control, f.open, f.list),
-              0u);
-    EXPECT_EQ(f.list_entries(), (std::vector<u32>{0x902, 0x903}));
-    EXPECT_EQ(f.view().u32(ol::kOverlay), 0x505u);
-    EXPECT_EQ(f.bytes[ol::kOverlayUp], 1);
-    EXPECT_EQ(object_reopen_callback_4442a0(f.view(), 4, 0, Tables::pairs(), f.t.callbacks(), f.inputs, f.steering,
-                                            f.control, f.open, f.list),
-              0u);
-    EXPECT_EQ(f.list_entries(), (std::vector<u32>{0x902, 0x903}));
+    {
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(f.bytes), 0);
+        EXPECT_EQ(object_reopen_callback_4442a0(f.view(), 3, 0, Tables::pairs(), f.t.callbacks(), f.inputs,
+                                                f.steering, f.control, f.open, f.list),
+                  0u);
+        EXPECT_EQ(f.list_entries(), (std::vector<u32>{0x902, 0x903}));
+        // The overlay of the head's class 5 opened on a pushed level with its
+        // pair (1, 1); the head taken out, the rest moved down one place (the
+        // last entry stays behind past the count).
+        EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()
+                                .u8(ol::kPairDepth, 1)
+                                .u8(ol::kPairFirst + 1, 1)
+                                .u8(ol::kPairSecond + 1, 1)
+                                .u32(ol::kOverlay, 0x505)
+                                .u8(ol::kOverlayUp, 1)
+                                .u32(ol::kList, 0x902)
+                                .u32(ol::kList + 4, 0x903)
+                                .u32(ol::kListCount, 2)));
+    }
+    {
+        // A source above 3 reopens nothing.
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(f.bytes), 0);
+        EXPECT_EQ(object_reopen_callback_4442a0(f.view(), 4, 0, Tables::pairs(), f.t.callbacks(), f.inputs,
+                                                f.steering, f.control, f.open, f.list),
+                  0u);
+        EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()));
+    }
 }
 
 TEST(ObjectOverlays, CompactTable) {
@@ -324,13 +388,20 @@ TEST(ObjectOverlays, CompactTable) {
         {0, 0, -1, {1, 2, 3}},
     };
     for (const auto& c : cases) {
-        std::vector<std::uint8_t> bytes(132, 0);
+        // The entries past the three hold a pattern, so a write there shows.
+        std::vector<std::uint8_t> bytes(132, 0xA5);
         Bytes list(bytes.data(), bytes.size());
         for (u32 i = 0; i < 3; ++i) list.put32(4 * i, i + 1);
         list.puti(128, c.count);
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(bytes), 0);
         compact_u32_list_441410(list, c.index);
-        EXPECT_EQ(list.i32(128), c.count_after) << c.count << " " << c.index;
-        for (u32 i = 0; i < 3; ++i) EXPECT_EQ(list.u32(4 * i), c.first_three[i]) << c.index;
+        // The entries after the index moved down one place, the count one
+        // less; nothing else of the list.
+        velora::test_support::GuestWrites want;
+        for (u32 i = 0; i < 3; ++i)
+            if (c.first_three[i] != i + 1) want.u32(4 * i, c.first_three[i]);
+        want.u32(128, static_cast<u32>(c.count_after));
+        EXPECT_TRUE(d.wrote(want)) << c.count << " " << c.index;
     }
 }
 
@@ -404,75 +475,90 @@ TEST(ObjectOverlays, StatusAndCloseTable) {
         f.w.classes[0x505] = 5;
         f.view().put32(ol::kOverlay, c.overlay);
         f.bytes[ol::kOverlayUp] = c.flag;
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(f.bytes), 0);
         EXPECT_EQ(runtime_status_4412c0(f.view(), f.control), c.status) << c.name;
         EXPECT_EQ(runtime_has_handle_4412f0(f.view()), c.flag) << c.name;
         EXPECT_EQ(runtime_close_if_status_441300(f.view(), c.cls, f.control), c.closed) << c.name;
         EXPECT_EQ(f.view().u32(ol::kOverlay), c.overlay_after) << c.name;
+        // The status and the handle question read alone; a close of a
+        // flagged overlay clears the handle and its flag.
+        velora::test_support::GuestWrites want;
+        if (c.overlay_after != c.overlay) want.u32(ol::kOverlay, 0).u8(ol::kOverlayUp, 0);
+        EXPECT_TRUE(d.wrote(want)) << c.name;
     }
 }
 
 TEST(ObjectOverlays, MissingServicesReportAndTakeTheirDefaults) {
+    using velora::test_support::GuestWrites;
     struct Case {
         const char* routine;
         const char* member;
+        std::function<void(Fixture&)> setup;
         std::function<void(Fixture&)> run;
-        std::function<void(Fixture&)> check;
+        GuestWrites writes;  // the call's whole difference of the owner
+    };
+    // Class 5's pair (1, 1) on the level a create pushes from depth 0.
+    const auto pushed = [] {
+        return GuestWrites().u8(ol::kPairDepth, 1).u8(ol::kPairFirst + 1, 1).u8(ol::kPairSecond + 1, 1);
     };
     const std::vector<Case> cases = {
+        // No level answer: the depth stays.
         {"r058_i8", "s.call_i8",
          [](Fixture& f) {
              f.control.call_i8 = nullptr;
              f.bytes[ol::kPairDepth] = 3;
-             runtime_release_handle_441200(f.view(), 0x505, f.control);
          },
-         [](Fixture& f) { EXPECT_EQ(f.depth(), 3); }},
+         [](Fixture& f) { runtime_release_handle_441200(f.view(), 0x505, f.control); }, GuestWrites()},
         {"r058_u32", "s.call_u32",
          [](Fixture& f) {
              f.control.call_u32 = nullptr;
              f.view().put32(ol::kOverlay, 0x505);
              f.bytes[ol::kOverlayUp] = 1;
-             EXPECT_EQ(runtime_status_4412c0(f.view(), f.control), 0u);
          },
-         [](Fixture&) {}},
-        {"pc_common_control.cpp:3779", "services.call_callback",
-         [](Fixture& f) {
-             f.dispatch.call_callback = nullptr;
-             EXPECT_EQ(f.create(5), 0u);
-         },
-         [](Fixture& f) { EXPECT_EQ(f.depth(), 1); }},
+         [](Fixture& f) { EXPECT_EQ(runtime_status_4412c0(f.view(), f.control), 0u); }, GuestWrites()},
+        // The level is pushed, no screen made.
+        {"pc_common_control.cpp:3779", "services.call_callback", [](Fixture& f) { f.dispatch.call_callback = nullptr; },
+         [](Fixture& f) { EXPECT_EQ(f.create(5), 0u); }, pushed()},
+        // Not ready: the old overlay released, the new one made on a pushed
+        // level and cleared again.
         {"pc_common_control.cpp:4030", "open_services.handle_ready",
          [](Fixture& f) {
              f.open.handle_ready = nullptr;
-             f.open_overlay(5);
+             f.view().put32(ol::kOverlay, 0x606);  // an old overlay, released first
+             f.bytes[ol::kOverlayUp] = 1;
          },
-         [](Fixture& f) {
-             EXPECT_EQ(f.view().u32(ol::kOverlay), 0u);
-             EXPECT_EQ(f.bytes[ol::kOverlayUp], 0);
-         }},
+         [](Fixture& f) { f.open_overlay(5); }, pushed().u32(ol::kOverlay, 0).u8(ol::kOverlayUp, 0)},
+        // Appended, then not ready: taken out again, its handle left past
+        // the count and its level popped.
         {"r072_virtual", "s.call_virtual",
          [](Fixture& f) {
              f.list.call_virtual = nullptr;
              f.set_list({0x900});
-             EXPECT_EQ(f.insert(5), 0u);  // appended, then not ready: taken out again
          },
-         [](Fixture& f) { EXPECT_EQ(f.list_entries(), std::vector<u32>{0x900}); }},
+         [](Fixture& f) { EXPECT_EQ(f.insert(5), 0u); }, GuestWrites().u32(ol::kList + 4, 0x505)},
+        // The request is made although the globals are not called.
         {"r071_global", "s.call_global",
          [](Fixture& f) {
              f.steering.call_global = nullptr;
              f.view().put32(ol::kPhase, 3);
+             f.view().puti(ol::kModeRequest, -1);
              f.inputs.first_target = 16;
+         },
+         [](Fixture& f) {
              object_dispatch_callback_443eb0(f.view(), 5, Tables::pairs(), f.t.callbacks(), f.inputs, f.steering);
          },
-         [](Fixture& f) { EXPECT_EQ(f.view().i32(ol::kModeRequest), 18); }},
+         pushed().u32(ol::kModeRequest, 18)},
     };
     for (const auto& c : cases) {
         Fixture f;
         f.w.made[5] = 0x505;
         f.w.classes[0x900] = 7;
+        c.setup(f);
         const auto before = service_hole_count(c.routine, c.member);
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(f.bytes), 0);
         c.run(f);
         EXPECT_GT(service_hole_count(c.routine, c.member), before) << c.routine;
-        c.check(f);
+        EXPECT_TRUE(d.wrote(c.writes)) << c.routine;
     }
 }
 

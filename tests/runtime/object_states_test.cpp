@@ -146,10 +146,15 @@ TEST(ObjectStateQueries, RefreshLeavesClasses4And10And21Out) {
     Owner o;
     for (int i = 0; i < 128; ++i) o.view().put32(12 + 4 * i, 0xAAAA);
     o.stack({5, 10, 4, 21, 37, 0}, w);
+    const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(o.bytes), 0);
     object_refresh_state_table_442e70(o.view(), state_services(w));
     const u32 expected[] = {5, 83, 83, 83, 37, 0};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(o.view().u32(12 + 4 * i), expected[i]) << i;
     for (int i = 6; i < 128; ++i) EXPECT_EQ(o.view().u32(12 + 4 * i), 83u) << i;
+    // Every entry of the table and nothing beside it.
+    velora::test_support::GuestWrites table;
+    for (int i = 0; i < 128; ++i) table.u32(12 + 4 * i, i < 6 ? expected[i] : 83u);
+    EXPECT_TRUE(d.wrote(table));
     ASSERT_EQ(w.calls.size(), 6u);
     EXPECT_EQ(w.calls[0], text("u32", {0x564C90, 0x101}));
     EXPECT_EQ(w.calls[5], text("u32", {0x564C90, 0x106}));
@@ -176,43 +181,65 @@ TEST(ObjectStatePairs, EveryClassGetsItsFlags) {
         Owner o;
         o.bytes[544] = 3;
         o.bytes[545 + 3] = o.bytes[577 + 3] = 0x55;
+        for (int i = 545; i < 609; ++i)
+            if (i != 545 + 3 && i != 577 + 3) o.bytes[i] = 0xA5;
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(o.bytes), 0);
         object_store_state_pair_442f50(o.view(), cls, game_pairs());
         const std::uint8_t first = neither.count(cls) ? 0 : 1;
         const std::uint8_t second = both.count(cls) ? 1 : (first_only.count(cls) || neither.count(cls)) ? 0 : 1;
         EXPECT_EQ(o.bytes[548], first);
         EXPECT_EQ(o.bytes[580], second);
-        EXPECT_EQ(o.bytes[547], 0);
         EXPECT_EQ(o.bytes[544], 3);
+        // The two flags of level 3 alone: not the levels beside it.
+        EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites().u8(545 + 3, first).u8(577 + 3, second)));
     }
 }
 
 TEST(ObjectStatePairs, StoreEdges) {
     Owner o;
+    using velora::test_support::GuestWrites;
+    const auto watch = [&] { return velora::test_support::GuestDiff(std::span<const std::uint8_t>(o.bytes), 0); };
     // An empty table and class 83 give (1, 1) without looking at the entries.
-    object_store_state_pair_442f50(o.view(), 0, PcObjectStatePairTable{nullptr, 0});
-    EXPECT_EQ(o.bytes[545], 1);
-    EXPECT_EQ(o.bytes[577], 1);
+    {
+        const auto d = watch();
+        object_store_state_pair_442f50(o.view(), 0, PcObjectStatePairTable{nullptr, 0});
+        EXPECT_TRUE(d.wrote(GuestWrites().u8(545, 1).u8(577, 1)));
+    }
     o.bytes[545] = o.bytes[577] = 0;
-    object_store_state_pair_442f50(o.view(), 83, PcObjectStatePairTable{nullptr, 5});
-    EXPECT_EQ(o.bytes[545], 1);
-    EXPECT_EQ(raised([&] { object_store_state_pair_442f50(o.view(), 11, PcObjectStatePairTable{nullptr, 5}); }),
-              "r065 null state-pair table");
+    {
+        const auto d = watch();
+        object_store_state_pair_442f50(o.view(), 83, PcObjectStatePairTable{nullptr, 5});
+        EXPECT_TRUE(d.wrote(GuestWrites().u8(545, 1).u8(577, 1)));
+    }
+    {
+        const auto d = watch();
+        EXPECT_EQ(raised([&] { object_store_state_pair_442f50(o.view(), 11, PcObjectStatePairTable{nullptr, 5}); }),
+                  "r065 null state-pair table");
+        EXPECT_TRUE(d.wrote(GuestWrites()));
+    }
     // The first match wins.
     const PcObjectStatePairEntry twice[] = {{9, 0, 1, {0, 0}}, {9, 1, 0, {0, 0}}};
-    object_store_state_pair_442f50(o.view(), 9, PcObjectStatePairTable{twice, 2});
-    EXPECT_EQ(o.bytes[545], 0);
-    EXPECT_EQ(o.bytes[577], 1);
+    o.bytes[577] = 0;  // so that its 1 shows
+    {
+        const auto d = watch();
+        object_store_state_pair_442f50(o.view(), 9, PcObjectStatePairTable{twice, 2});
+        EXPECT_TRUE(d.wrote(GuestWrites().u8(545, 0).u8(577, 1)));
+    }
 
     // The depth pair goes at the signed depth's level; depth -1 lands on the
     // depth byte itself and the byte before the second stack, as in the game.
     o.bytes[544] = 31;
-    object_store_depth_pair_442f20(o.view(), 7, 9);
-    EXPECT_EQ(o.bytes[576], 7);
-    EXPECT_EQ(o.bytes[608], 9);
+    {
+        const auto d = watch();
+        object_store_depth_pair_442f20(o.view(), 7, 9);
+        EXPECT_TRUE(d.wrote(GuestWrites().u8(576, 7).u8(608, 9)));
+    }
     o.bytes[544] = 0xFF;
-    object_store_depth_pair_442f20(o.view(), 7, 9);
-    EXPECT_EQ(o.bytes[544], 7);
-    EXPECT_EQ(o.bytes[576], 9);
+    {
+        const auto d = watch();
+        object_store_depth_pair_442f20(o.view(), 7, 9);
+        EXPECT_TRUE(d.wrote(GuestWrites().u8(544, 7).u8(576, 9)));
+    }
     // A level whose second flag lies outside the view: nothing is written.
     std::vector<std::uint8_t> short_owner(560, 0);
     {
@@ -264,14 +291,18 @@ TEST(ObjectStatePairs, PopAndBlockCounter) {
         EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()));
     }
 
-    std::vector<std::uint8_t> block(1036, 0);
+    // The block's other bytes hold a pattern, so a write beside the counter shows.
+    std::vector<std::uint8_t> block(1036, 0xA5);
     Bytes b(block.data(), block.size());
     b.put32(1032, 2);
-    runtime_child_counter_dec_4464f0(b);
-    EXPECT_EQ(b.u32(1032), 1u);
-    runtime_child_counter_dec_4464f0(b);
-    runtime_child_counter_dec_4464f0(b);
-    EXPECT_EQ(b.u32(1032), 0u);
+    for (const u32 after : {1u, 0u, 0u}) {
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(block), 0);
+        const u32 before = b.u32(1032);
+        runtime_child_counter_dec_4464f0(b);
+        velora::test_support::GuestWrites want;
+        if (after != before) want.u32(1032, after);  // not below 0
+        EXPECT_TRUE(d.wrote(want)) << before;
+    }
     EXPECT_THROW(runtime_child_counter_dec_4464f0(Bytes(block.data(), 1035)), std::out_of_range);
 }
 
@@ -311,10 +342,12 @@ TEST(ObjectStateUpdate, ActiveScreenTellsTheBlockItsClass) {
         o.bytes[544] = 2;
         o.bytes[547] = o.bytes[579] = 0x55;
         c.place(o, w);
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(o.bytes), 0);
         object_update_state_442fd0(o.view(), game_pairs(), update_services(w));
         EXPECT_EQ(w.calls, c.calls);
-        EXPECT_EQ(o.bytes[547], c.first);
-        EXPECT_EQ(o.bytes[579], c.second);
+        // The active screen's pair at the current level 2, nothing else of
+        // the owner.
+        EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites().u8(545 + 2, c.first).u8(577 + 2, c.second)));
     }
     World w;
     Owner o;

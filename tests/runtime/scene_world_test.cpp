@@ -17,6 +17,7 @@
 #include "runtime/scene_owner.h"
 #include "runtime/scene_world.h"
 #include "runtime/scene_world_checks.h"
+#include "support/context_diff.h"
 #include "support/guest_ranges.h"
 #include "tests/support/pack_writers_world.h"
 #include "tests/support/synthetic_image.h"
@@ -811,6 +812,13 @@ TEST(MotionGroups, EachCheckFailsAlone) {
 
 // ------------------------------------------------------------ the model list
 
+// The model flags at 0x8367C0 a list sets, each to 1.
+velora::test_support::GuestWrites model_flags(const std::vector<uint32_t>& models) {
+    velora::test_support::GuestWrites w;
+    for (uint32_t m : models) w.u8(0x8367C0 + m, 1);
+    return w;
+}
+
 TEST_F(SceneWorld, ModelListForEachRaceVariant) {
     Blob racers(4 * 160, 0);
     Bytes r(racers.data(), racers.size());
@@ -866,10 +874,10 @@ TEST_F(SceneWorld, ModelListForEachRaceVariant) {
         block[13] = 6;
         block[13 + 108] = 9;
         block[13 + 216] = 20;
+        const velora::test_support::ContextDiff d(*ctx);
         EXPECT_EQ(native_scene_owner_models_49b870(*ctx), c.answer);
-        std::array<uint8_t, 44> flags{};
-        for (uint32_t m : c.models) flags[m] = 1;
-        EXPECT_EQ(ctx->start.g_8367c0, flags);
+        // Of the guest blocks, the model flags of the list alone, each set.
+        EXPECT_TRUE(d.wrote(model_flags(c.models)));
         EXPECT_EQ(ctx->scene_world.model_resources, c.resources);
         EXPECT_EQ(ctx->scene_world.model_resource_count, c.resources.size());
         EXPECT_EQ(ctx->start.first_missing_service, c.fault);
@@ -883,6 +891,7 @@ TEST_F(SceneWorld, ModelListFailures) {
         void (*setup)(NativeRuntimeContext&, Services&);
         uint32_t fault;
         const char* text;
+        std::vector<uint32_t> models = {};  // the flags set before the failure
     };
     const Case cases[] = {
         {"selected car without a pair",
@@ -925,7 +934,7 @@ TEST_F(SceneWorld, ModelListFailures) {
              c.frontend.event.race_variant = 7;
              c.scene_world.start_words.selected_car = 28;
          },
-         0, ""},
+         0, "", {28}},  // car 28's model, 28
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -933,7 +942,11 @@ TEST_F(SceneWorld, ModelListFailures) {
         fake = Services{};
         wire(c->scene_world.services);
         k.setup(*c, fake);
+        const velora::test_support::ContextDiff d(*c);
         EXPECT_FALSE(native_scene_owner_models_49b870(*c));
+        // A list refused while it is filled sets no model flag; a group
+        // without a resource entry fails after the flags are set.
+        EXPECT_TRUE(d.wrote(model_flags(k.models)));
         EXPECT_EQ(c->start.first_missing_service, k.fault);
         EXPECT_EQ(c->start.fault_text, k.text);
     }
@@ -946,7 +959,9 @@ TEST_F(SceneWorld, RacerCountPastTheListReadsOnlyTheList) {
     Bytes(setup.racers.data(), 160).put32(84, 1);
     setup.racers[114] = 5;
     setup.count = 1000;
+    const velora::test_support::ContextDiff d(*context);
     EXPECT_TRUE(native_scene_owner_models_49b870(*context));
+    EXPECT_TRUE(d.wrote(model_flags({5})));
     EXPECT_EQ(context->scene_world.model_resources, std::vector<uint32_t>{0x105});
 }
 
@@ -958,9 +973,11 @@ TEST_F(SceneWorld, LanPlayersUpToTheBlockEnd) {
     block[0] = 76;
     context->scene_world.start_words.local_slot = 0;
     block[13 + 108 * 75] = 33;
+    const velora::test_support::ContextDiff d(*context);
     EXPECT_TRUE(native_scene_owner_models_49b870(*context));
     EXPECT_EQ(context->start.g_8367c0[33], 1);
     EXPECT_EQ(context->start.g_8367c0[0], 1) << "the players between hold car 0";
+    EXPECT_TRUE(d.wrote(model_flags({0, 33})));
 }
 
 TEST_F(SceneWorld, MissionTypeFourPicksTheSelectedCarForVariantSix) {
@@ -1011,12 +1028,18 @@ TEST_F(SceneWorld, MissingServicesAnswerNeutrally) {
     world().services = NativeSceneWorldServices{};
     context->frontend.event.race_variant = 7;
     context->scene_world.start_words.selected_car = 2;
-    EXPECT_TRUE(native_scene_owner_models_49b870(*context)) << "no ghosts";
+    {
+        const velora::test_support::ContextDiff d(*context);
+        EXPECT_TRUE(native_scene_owner_models_49b870(*context)) << "no ghosts";
+        EXPECT_TRUE(d.wrote(model_flags({2})));  // the selected car's model alone
+    }
     EXPECT_EQ(context->scene_world.model_resources, std::vector<uint32_t>{0x102});
     context->frontend.event.race_variant = 9;
+    const velora::test_support::ContextDiff d(*context);
     EXPECT_FALSE(native_scene_owner_models_49b870(*context));
     EXPECT_EQ(context->start.fault_text, "4B0390 model outside the tables");
     EXPECT_EQ(native_scene_owner_environment_44aa80(*context, 0, 0, 0), 0u) << "initialised without a finish";
+    EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()));  // neither writes a guest byte
     EXPECT_EQ(world().environment.initialisations, 1u);
 }
 

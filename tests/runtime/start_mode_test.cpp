@@ -25,6 +25,7 @@
 #include "runtime/exe_view.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
+#include "support/context_diff.h"
 #include "support/guest_ranges.h"
 #include "runtime/start_owned_call.h"
 #include "tests/runtime/recorded_calls.h"
@@ -228,12 +229,17 @@ TEST_F(StartMode, AWholeSequenceFromTheEnterToTheRaceRequest) {
     host.answer(0x45A920, true, 1);
     host.answer(0x43FA90, true, 1);
     native_runtime_request_mode(*c, 13);
+    const velora::test_support::ContextDiff d(*c);
     std::vector<Log> passes;
     for (int i = 0; i < 4; ++i) {
         host.log.clear();
         EXPECT_TRUE(native_runtime_mode_control(*c, services));
         passes.push_back(host.log);
     }
+    // Of the guest blocks the whole sequence writes the enter's two words
+    // alone (kind 6: traffic count 4); the steps' work is the start state's
+    // and the host's.
+    EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites().u32(0x67F614, 0xFFFFFFFF).u32(0x680AD4, 4)));
     const std::vector<Log> expected{
         {"network 8369c0", "record queue reset", "ghost queue reset", "vehicle reset", "race end start 3",
          "time table 0", "report 49db20 d 0",
@@ -342,7 +348,15 @@ TEST_F(StartMode, TheEnterClearsTheSequenceButKeepsItsCountsPresetAndStartFlag) 
     std::memset(c->game_mode.course.second_copy, 0x3C, 120);
     neighbours.network = 1;
 
+    const velora::test_support::ContextDiff d(*c);
     ASSERT_TRUE(enter());
+    // Of the guest blocks: the word at 0x67F614, kind 6's traffic count of 4
+    // and the course block copied from 0x7D2DE0 to 0x7D30A8; the rest of the
+    // sequence is the start state's own.
+    EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()
+                            .u32(0x67F614, 0xFFFFFFFF)
+                            .u32(0x680AD4, 4)
+                            .bytes(0x7D30A8, std::vector<std::uint8_t>(120, 0x3C))));
     EXPECT_EQ(st.enter_count, 5u);
     EXPECT_EQ(st.control_count, 5u);
     EXPECT_EQ(st.leave_count, 6u);
@@ -400,11 +414,19 @@ TEST_F(StartMode, TheTrafficCountByTheWordAt80FB14AndTheKind) {
         set_guest_word(c->race.g_80fb14, row.word_80fb14);
         c->game_mode.kind = row.kind;
         set_guest_word(c->mission.g_680ad4, 13);
+        set_guest_word(c->start.g_67f614, 0);  // so that the enter's word shows in every row
         c->mission.traffic_complement = 99;
+        const velora::test_support::ContextDiff d(*c);
         ::testing::internal::CaptureStderr();
         EXPECT_TRUE(enter(row.switches));
         const std::string err = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(guest_word(c->mission.g_680ad4), row.count) << row.word_80fb14 << " " << row.kind;
+        // Of the guest blocks: the traffic count unless the old one stays,
+        // and the word at 0x67F614; nothing else (the course blocks copied
+        // are both clear here).
+        velora::test_support::GuestWrites want;
+        want.u32(0x67F614, 0xFFFFFFFF);
+        if (row.count != 13) want.u32(0x680AD4, row.count);
+        EXPECT_TRUE(d.wrote(want)) << row.word_80fb14 << " " << row.kind;
         EXPECT_EQ(c->mission.traffic_complement, row.complement);
         const std::string::size_type at = err.find("[680ad4]");
         EXPECT_EQ(at == std::string::npos ? std::string() : err.substr(at, err.find('\n', at) + 1 - at),
@@ -583,7 +605,33 @@ TEST_F(StartMode, AKindBelowThreeLoadsTheCourseOfItsPreset) {
     c->game_mode.kind = 2;
     s().preset = 1;  // course 1
     at(0);
+    // The stage copies hold a pattern, so that each of their bytes shows.
+    std::memset(c->game_mode.course.first_copy, 0xCC, sizeof c->game_mode.course.first_copy);
+    std::memset(c->game_mode.course.second_copy, 0xCC, sizeof c->game_mode.course.second_copy);
+    const velora::test_support::ContextDiff d(*c);
     pass();
+    {
+        // Of the guest blocks, the course load alone: the first stage as the
+        // application leaves it in both copies (descriptor 7's entry id
+        // 1007, the secondary word 500 of record index 0, the successors'
+        // indices 1 and 2), both identities, the placement at descriptor
+        // 7's position (8, 0, 0), the depth 1 and the three records.
+        CourseOne::Bytes8 stage = CourseOne::record(1, 7, 2, 3);
+        for (const auto& [at, v] : {std::pair{20, 1007}, {24, 500}, {36, 1}, {40, 2}}) std::memcpy(&stage[at], &v, 4);
+        CourseOne::Bytes8 identity(64, 0);
+        const float one = 1.0f, x = 8.0f;
+        for (int k = 0; k < 4; ++k) std::memcpy(identity.data() + 20 * k, &one, 4);
+        CourseOne::Bytes8 placement = identity;
+        std::memcpy(placement.data() + 48, &x, 4);
+        EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()
+                                .bytes(0x7D30A8, stage)
+                                .bytes(0x7D2DE0, stage)
+                                .bytes(0x7D2DA0, identity)
+                                .bytes(0x7D3130, identity)
+                                .bytes(0x7D3190, placement)
+                                .u32(0x7D33C0, 1)
+                                .u32(0x7D33C4, 3)));
+    }
     EXPECT_EQ(c->game_mode.loading.last_path, "\\Scripts\\bin\\csc_data_2.bin");
     EXPECT_EQ(s().course_loads, 1u);
     EXPECT_EQ(s().courses_loaded, 1u);
@@ -595,8 +643,11 @@ TEST_F(StartMode, ACourseLoadThatChangesNothingStopsInStepZero) {
     c->game_mode.kind = 2;  // no course pack: nothing loads
     s().preset = 3;
     at(0);
+    c->game_mode.course.word_a = c->game_mode.course.word_b = 7;  // a preparation's reset would show
+    const velora::test_support::ContextDiff d(*c);
     pass();
     pass();
+    EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()));
     EXPECT_EQ(s().step, 0u);
     EXPECT_EQ(s().course_loads, 2u);
     EXPECT_EQ(s().courses_loaded, 0u);

@@ -18,6 +18,13 @@ namespace {
 using namespace velora::test_support::manager;
 
 constexpr std::int16_t kAt = 200;
+constexpr u32 kNoSlot = 410;
+
+// The contact pass's reset of running car k: no last hitter, no watched
+// car, no car in contact.
+void contact_reset(velora::test_support::GuestWrites& w, u32 k) {
+    for (u32 field : {2792u, 3168u, 3540u}) w.u32(car(k) + field, kNoSlot);
+}
 
 struct Step : Manager {
     explicit Step(u32 mode = 1) {
@@ -47,6 +54,12 @@ struct Step : Manager {
         memory.put16(car(k) + 100, static_cast<std::uint16_t>(kAt + ahead));
         memory.put32(car(k) + 4, racer ? 0x20u : 0u);
         memory.put32(car(k) + 804, 3);
+    }
+    // The step's whole difference is taken around it but for the scratch
+    // stack its helpers leave their words on.
+    velora::test_support::GuestDiff diff() const {
+        namespace tm = velora::platform::traffic_module;
+        return velora::test_support::GuestDiff::writable_but(memory, tm::kScratchFloor, tm::kScratchTop - tm::kScratchFloor);
     }
     std::size_t closed(u32 slot) const {
         std::size_t n = 0;
@@ -171,13 +184,28 @@ TEST(TrafficStep, LeaveTimerThenCloseOrRelease) {
         f.run(k, 10, racer);
         f.memory.put32(car(k) + 3164, 1u | 1u << 14);
         f.memory.put16(car(k) + 2916, 2);
+        f.memory.put32(0x804350, 6);
+        // Counters the step zeroes, and the cars' contact fields, hold
+        // other values so that each write shows.
+        f.memory.put8(0x800D28, 0x5A);
+        f.memory.put8(0x800D52, 0x5B);
+        const auto waits = f.diff();
         f.t.traffic_47eba0();
         EXPECT_EQ(f.closed(8 + k), 0u);
-        EXPECT_EQ(f.memory.u32(car(k) + 3164), 1u | 1u << 14) << "waits for its timer";
+        // Waiting for its timer: the leaving car is counted nowhere and
+        // keeps its flags; the step counter turns.
+        velora::test_support::GuestWrites w;
+        contact_reset(w, 0);
+        contact_reset(w, k);
+        w.u8(0x800D28, 0).u8(0x800D52, 0).u32(0x804350, 7);
+        EXPECT_TRUE(waits.wrote(w)) << racer;
         f.memory.put16(car(k) + 2916, 0);
+        const auto ends = f.diff();
         f.t.traffic_47eba0();
         EXPECT_EQ(f.closed(8 + k), racer ? 0u : 1u) << racer;
-        EXPECT_EQ(f.memory.u32(car(k) + 3164), 0u) << racer;
+        // Its timer run out, it is closed (traffic) or released (racer):
+        // its leave flags cleared, the counter on.
+        EXPECT_TRUE(ends.wrote(velora::test_support::GuestWrites().u32(car(k) + 3164, 0).u32(0x804350, 8))) << racer;
     }
 }
 
@@ -345,8 +373,19 @@ TEST(TrafficStep, TrafficIsCountedOnThePlayersSide) {
         f.run(k, 5);
         f.memory.put32(car(k) + 4, c.car_side << 24);
         f.memory.put8(car(0) + 7, c.player_side);
+        f.memory.put8(0x800D28, 0x5A);
+        f.memory.put8(0x800D52, 0x5B);
+        f.memory.put32(0x804350, 6);
+        const auto diff = f.diff();
         f.t.traffic_47eba0();
-        EXPECT_EQ(f.memory.u8(0x800D52), c.counted) << int(c.player_side) << ' ' << c.car_side;
+        // The whole step: both cars' contact fields reset, the racers'
+        // counter zeroed, the others' holding the car or not, the step
+        // counter turned.
+        velora::test_support::GuestWrites w;
+        contact_reset(w, 0);
+        contact_reset(w, k);
+        w.u8(0x800D28, 0).u8(0x800D52, static_cast<std::uint8_t>(c.counted)).u32(0x804350, 7);
+        EXPECT_TRUE(diff.wrote(w)) << int(c.player_side) << ' ' << c.car_side;
     }
 }
 
@@ -363,8 +402,15 @@ TEST(TrafficStep, NetworkSpawnDelayCountsDownWhileThePlayerLeads) {
         f.memory.put32(0x680AD4, 4);
         f.answer(0x4503C0, c.leader);
         f.memory.put8(0x804348, c.delay);
+        // The delay's neighbours hold a pattern, so a wider write shows.
+        f.memory.put8(0x804349, 0xC5);
+        f.memory.put16(0x80434A, 0xC6C7);
+        f.memory.put32(0x804350, 6);
+        const auto diff = f.diff();
         f.t.traffic_47eba0();
-        EXPECT_EQ(f.memory.u8(0x804348), c.after) << c.leader << ' ' << int(c.delay);
+        // The network step without its contact pass (0x4963B0 answers 0):
+        // the delay byte and the step counter alone.
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites().u8(0x804348, c.after).u32(0x804350, 7))) << c.leader << ' ' << int(c.delay);
     }
 }
 

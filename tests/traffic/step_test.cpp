@@ -458,9 +458,16 @@ TEST(TrafficStep, NetworkOwnerPassKeepsHandsOverOrSendsAway) {
         f.answer(0x44FF10, c.local_off);
         f.memory.put8(car(k) + 2924, c.hit);
         f.memory.put16(car(k) + 2916, static_cast<std::uint16_t>(c.timer));
+        // Flags beside the leave bit, so that a leave that stores the word
+        // whole shows.
+        f.memory.put32(car(k) + 3164, 0x00A50000);
+        const auto diff = f.diff();
         f.t.lan_owners_4780d0(4);
-        EXPECT_EQ(f.memory.u32(car(k) + 3164) & 1u, c.leaves ? 1u : 0u) << c.name;
-        EXPECT_EQ(f.memory.u8(car(k) + 3529), c.owner) << c.name;
+        // The pass writes the car's leave bit or its owner byte, or nothing.
+        velora::test_support::GuestWrites w;
+        if (c.leaves) w.u32(car(k) + 3164, 0x00A50001);
+        if (c.owner != 0x11) w.u8(car(k) + 3529, c.owner);
+        EXPECT_TRUE(diff.wrote(w)) << c.name;
     }
 }
 
@@ -471,14 +478,18 @@ TEST(TrafficStep, NetworkOwnerPassLeavesOtherMachinesCarsAndClosesGoneOnes) {
         f.memory.put32(0x680AD4, 4);
         const u32 k = 12;
         f.run(k, 200);
-        f.memory.put32(car(k) + 3164, 1);
+        f.memory.put32(car(k) + 3164, 0x00A50001);
         f.memory.put8(0x7E16FC + 2140 * (k - 4), exists ? 1 : 0);
         f.memory.put8(car(k) + 3528, 5);
         f.memory.put8(car(k) + 3529, 0x11);
         f.answer(0x455C10, 7);
+        const auto diff = f.diff();
         f.t.lan_owners_4780d0(4);
-        EXPECT_EQ(f.memory.u32(car(k) + 3164), exists ? 1u : 0u);
-        EXPECT_EQ(f.memory.u8(car(k) + 3529), exists ? 0x11 : 7);
+        // Another machine's car is left as it is; a gone one loses its
+        // leave bit alone and is given to no one (7).
+        velora::test_support::GuestWrites w;
+        if (!exists) w.u32(car(k) + 3164, 0x00A50000).u8(car(k) + 3529, 7);
+        EXPECT_TRUE(diff.wrote(w)) << exists;
         EXPECT_EQ(f.closed(8 + k), exists ? 0u : 1u);
     }
 }

@@ -31,6 +31,23 @@ GuestDiff change_diff(const DriveCourse& c) {
 }
 
 constexpr u32 kFlags = 3164, kRest = 2836, kSide = 2824, kLane = 102;
+constexpr u32 kTotal = 2840, kFrame = 2896, kSinceChange = 0x804350;
+
+// A change's length, its frame count and the frames since the last change
+// hold other values than a start gives them, so that each write shows.
+void before_a_start(DriveCourse& c, u32 car) {
+    c.memory.put32(car + kTotal, 0x5A5A);
+    c.memory.put16(car + kFrame, 0x1277);
+    c.memory.put32(kSinceChange, 9);
+}
+
+// The whole difference of a start in `direction` (0: none) from flags 0.
+GuestWrites start_writes(u32 car, u32 direction) {
+    GuestWrites w;
+    if (direction != 0)
+        w.u32(car + kFlags, direction).u32(car + kRest, 180).u32(car + kTotal, 180).u16(car + kFrame, 0).u32(kSinceChange, 0);
+    return w;
+}
 
 struct DriveLanes : ::testing::Test {
     DriveCourse c;
@@ -49,9 +66,10 @@ TEST_F(DriveLanes, DecisionStartsNoChangeWithinOneLaneWidth) {
         c.memory.put32(car + kFlags, 0);
         c.memory.put32(car + kRest, 0);
         c.place(car, 2, r.left, 10.0f, 10.0f);
+        before_a_start(c, car);
+        const GuestDiff diff = change_diff(c);
         c.t.decide_47dc10(car, DriveCourse::kSection, DriveCourse::kSpeed);
-        EXPECT_EQ(direction(car), r.flag) << r.left;
-        EXPECT_EQ(c.memory.i32(car + kRest), r.flag != 0 ? 180 : 0) << r.left;
+        EXPECT_TRUE(diff.wrote(start_writes(car, r.flag))) << r.left;
     }
 }
 
@@ -87,9 +105,11 @@ TEST_F(DriveLanes, NoDecisionInTheFrozenModesNorInModes3And4NearThePlayer) {
         c.memory.put32(car + kFlags, 0);
         c.memory.put32(car + kRest, 0);
         c.place(car, 2, 6.5f, 10.0f, 10.0f);
+        before_a_start(c, car);
+        const GuestDiff diff = change_diff(c);
         c.t.decide_47dc10(car, DriveCourse::kSection, DriveCourse::kSpeed);
-        EXPECT_EQ(direction(car), r.flag);
-        EXPECT_EQ(c.memory.i32(car + kRest), r.flag != 0 ? 180 : 0);
+        // A refusal writes nothing at all; a start, its five fields.
+        EXPECT_TRUE(diff.wrote(start_writes(car, r.flag)));
     }
 }
 

@@ -36,6 +36,7 @@ constexpr u32 kTotal = 2840, kFrame = 2896, kSinceChange = 0x804350;
 // A change's length, its frame count and the frames since the last change
 // hold other values than a start gives them, so that each write shows.
 void before_a_start(DriveCourse& c, u32 car) {
+    c.memory.put32(car + kRest, 0x3C3C);
     c.memory.put32(car + kTotal, 0x5A5A);
     c.memory.put16(car + kFrame, 0x1277);
     c.memory.put32(kSinceChange, 9);
@@ -149,8 +150,10 @@ TEST_F(DriveLanes, OnABranchAMiddleLaneCarWithASlowCarBehindWishesForItsRoutesLa
         c.memory.put32(car + kFlags, 0);
         c.memory.put32(car + 792, r.behind);
         c.memory.putf(behind + 452, r.behind_speed);
+        before_a_start(c, car);
+        const GuestDiff diff = change_diff(c);
         c.t.decide_47dc10(car, DriveCourse::kSection, DriveCourse::kSpeed);
-        EXPECT_EQ(direction(car), r.flag);
+        EXPECT_TRUE(diff.wrote(start_writes(car, r.flag)));
     }
 }
 
@@ -192,8 +195,10 @@ TEST_F(DriveLanes, ADecidedChangeWaitsForRoomAheadBehindAndOnTheRight) {
         c.memory.put32(other + 788, 0);
         c.memory.put32(other + 792, 0);
         c.memory.put32(car + kFlags, 0);
+        before_a_start(c, car);
+        const GuestDiff diff = change_diff(c);
         c.t.decide_47dc10(car, DriveCourse::kSection, DriveCourse::kSpeed);
-        EXPECT_EQ(direction(car), r.flag);
+        EXPECT_TRUE(diff.wrote(start_writes(car, r.flag)));
     }
 }
 
@@ -227,13 +232,13 @@ TEST_F(DriveLanes, AMoveStartsWithinTheStepsBoundOrToLeaveAClosedLane) {
         c.memory.put32(car + 4, r.racer ? 0x20 : 0);
         c.memory.putf(car + kSide, r.side);
         c.memory.put32(car + kFlags, 0);
-        c.memory.put32(car + kRest, 0);
+        before_a_start(c, car);
+        const GuestDiff diff = change_diff(c);
         if (r.right)
             c.t.lane_right_470ab0(car, DriveCourse::kSection);
         else
             c.t.lane_left_470a30(car, DriveCourse::kSection);
-        EXPECT_EQ(direction(car), r.flag);
-        EXPECT_EQ(c.memory.i32(car + kRest), r.flag != 0 ? 180 : 0);
+        EXPECT_TRUE(diff.wrote(start_writes(car, r.flag)));
     }
 }
 

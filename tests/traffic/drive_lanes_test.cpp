@@ -268,10 +268,18 @@ TEST_F(DriveLanes, AChangeIsGivenUpInAFrozenSessionUnlessDrivenOrRecovering) {
         c.memory.put8(car + 2924, r.recovering);
         c.memory.putf(car + kSide, 0.0f);
         c.memory.put32(car + kFlags, 0);
+        before_a_start(c, car);
+        const GuestDiff diff = change_diff(c);
         c.t.lane_right_470ab0(car, DriveCourse::kSection);
         c.t.lane_change_4736d0(car, DriveCourse::kSection, DriveCourse::kSpeed);
-        EXPECT_EQ(c.memory.i32(car + kRest), r.kept ? 179 : 0);
-        EXPECT_EQ(direction(car), r.kept ? 0x400u : 0u);
+        // The start, then its first frame or its cancel before the frame:
+        // the rest and the count cleared, the flags back at 0, the sidestep
+        // left.
+        GuestWrites w;
+        w.u32(car + kTotal, 180).u32(kSinceChange, 0);
+        if (r.kept) w.u32(car + kFlags, 0x400).u32(car + kRest, 179).u16(car + kFrame, 1);
+        else w.u32(car + kRest, 0).u16(car + kFrame, 0);
+        EXPECT_TRUE(diff.wrote(w));
     }
 }
 
@@ -560,9 +568,18 @@ TEST_F(DriveLanes, AChangesChecksGiveUpClosedLanesPartnerAndRoadEnds) {
         c.memory.put32(car + kFlags, r.flag);
         c.memory.put32(car + kRest, 180);
         c.memory.put32(car + 2840, 180);
+        c.memory.put16(car + kFrame, 7);
+        c.memory.putf(car + kSide, 7.0f);  // a sidestep no measure gives
+        const GuestDiff diff = change_diff(c);
         c.t.lane_change_4736d0(car, DriveCourse::kSection, DriveCourse::kSpeed);
-        EXPECT_EQ(direction(car), r.kept ? r.flag : 0u);
-        EXPECT_EQ(c.memory.i32(car + kRest), r.kept ? 179 : 0);
+        // Kept: the frame's count down and its count (the first frame's
+        // blend keeps the sidestep); cancelled: the direction, the rest and
+        // the count cleared and the sidestep measured anew.
+        GuestWrites w;
+        if (r.kept) w.u32(car + kRest, 179).u16(car + kFrame, 8);
+        else
+            w.u32(car + kFlags, 0).u32(car + kRest, 0).u16(car + kFrame, 0).f32(car + kSide, c.memory.f32(car + kSide));
+        EXPECT_TRUE(diff.wrote(w));
     }
 }
 
@@ -592,11 +609,20 @@ TEST_F(DriveLanes, ChecksAreSkippedInTheWeaveRequestAndInASessionWithItsWord) {
         c.memory.put32(0x800AA4, r.freeze);
         c.memory.put32(car + kFlags, 0);
         c.memory.putf(car + kSide, 0.0f);
+        before_a_start(c, car);
+        const GuestDiff diff = change_diff(c);
         c.t.lane_right_470ab0(car, DriveCourse::kSection);
         c.t.lane_change_4736d0(car, DriveCourse::kSection, DriveCourse::kSpeed);
-        EXPECT_EQ(direction(car) != 0, r.kept) << r.variant << " " << r.mode << " " << r.session << r.word << r.freeze;
-        EXPECT_EQ(c.memory.i32(car + kRest), r.kept ? 179 : 0) << r.variant << " " << r.mode;
-        EXPECT_EQ(c.memory.f32(car + kSide), r.side) << r.variant << " " << r.mode;
+        // The start and its first frame: kept, the direction with the rest
+        // and the count a frame on; cancelled, the rest and the count
+        // cleared (the flags back at 0), the sidestep measured anew when
+        // the frame ran.
+        GuestWrites w;
+        w.u32(car + kTotal, 180).u32(kSinceChange, 0);
+        if (r.kept) w.u32(car + kFlags, 0x400).u32(car + kRest, 179).u16(car + kFrame, 1);
+        else w.u32(car + kRest, 0).u16(car + kFrame, 0);
+        if (r.side != 0.0f) w.f32(car + kSide, r.side);
+        EXPECT_TRUE(diff.wrote(w)) << r.variant << " " << r.mode << " " << r.session << r.word << r.freeze;
     }
 }
 

@@ -335,11 +335,18 @@ TEST_F(DriveLanes, LaneWishesOfTheBusyLaneTheBusAndTheBranchRoad) {
         c.memory.put32(car + 792, behind);
         c.memory.putf(behind + 452, 5.0f);
         c.memory.put16(0x800D2C + 10, r.lane5);
-        c.memory.put32(0x804350, static_cast<u32>(r.since));
+        before_a_start(c, car);
+        // A row that does not test the frames since the last change has
+        // them long past, so that a start's clearing shows.
+        c.memory.put32(kSinceChange, r.since != 0 ? static_cast<u32>(r.since) : 1000u);
         c.speed_word(6, r.window);
+        const GuestDiff diff = change_diff(c);
         c.t.decide_47dc10(car, DriveCourse::kSection, DriveCourse::kSpeed);
-        EXPECT_EQ(direction(car), r.flag) << r.why;
-        EXPECT_EQ(lane(car), r.lane_after) << r.why;
+        // A start's five fields, or the lane itself where the bus keeps
+        // clear of the player.
+        GuestWrites w = start_writes(car, r.flag);
+        if (r.lane_after != r.lane) w.u8(car + kLane, static_cast<std::uint8_t>(r.lane_after));
+        EXPECT_TRUE(diff.wrote(w)) << r.why;
     }
 }
 
@@ -359,20 +366,23 @@ TEST_F(DriveLanes, ClosedLaneSearchPrefersTheHigherLaneOnATieAndFaultsWhenNoneIs
         c.memory.put32(car + kFlags, 0);
         c.close_lanes(r.mask);
         c.memory.putf(DriveCourse::kPlayer + 616, r.player_left);
+        before_a_start(c, car);
+        const GuestDiff diff = change_diff(c);
         c.t.decide_47dc10(car, DriveCourse::kSection, DriveCourse::kSpeed);
-        EXPECT_EQ(direction(car), r.flag) << int(r.mask) << " " << r.player_left;
+        EXPECT_TRUE(diff.wrote(start_writes(car, r.flag))) << int(r.mask) << " " << r.player_left;
     }
 
     c.memory.put32(car + kFlags, 0);
     c.close_lanes(0x3F);
+    before_a_start(c, car);
+    const GuestDiff diff = change_diff(c);
     try {
         c.t.decide_47dc10(car, DriveCourse::kSection, DriveCourse::kSpeed);
         FAIL() << "no fault";
     } catch (const std::logic_error& e) {
         EXPECT_EQ(std::string(e.what()), "race traffic: 471590 found no open lane (the original loops forever)");
     }
-    EXPECT_EQ(direction(car), 0u);
-    EXPECT_EQ(lane(car), 2);
+    EXPECT_TRUE(diff.wrote(GuestWrites())) << "the fault comes before anything is stored";
     EXPECT_EQ(c.t.scratch, velora::platform::traffic_module::kScratchTop);
 }
 

@@ -231,11 +231,14 @@ TEST_F(React, SideOfTheHitFromCornersThenTheFirstEntryWithASide) {
         if (r.id >= 0) c.side(ContactCourse::record(a, 0, r.record), r.entry, r.id, r.fraction);
         // A later entry never wins over the first one.
         if (r.id >= 0 && r.record == 0) c.side(ContactCourse::record(a, 0, 1), 0, r.id == 2 ? 0 : 2, 0.75f);
-        for (u32 i = 0; i < 3; ++i) c.memory.put8(kOut + i, 0x55);
+        for (u32 i = 0; i < 4; ++i) c.memory.put8(kOut + i, 0x55);
+        const GuestDiff diff = react_diff(c);
         c.t.side_4f6640(a, kOut, kOut + 1, kOut + 2);
-        EXPECT_EQ(static_cast<std::int8_t>(c.memory.u8(kOut)), r.o1);
-        EXPECT_EQ(static_cast<std::int8_t>(c.memory.u8(kOut + 1)), r.o2);
-        EXPECT_EQ(static_cast<std::int8_t>(c.memory.u8(kOut + 2)), r.o3);
+        // The three side bytes alone: the byte after them keeps its 0x55.
+        EXPECT_TRUE(diff.wrote(GuestWrites()
+                                   .u8(kOut, static_cast<std::uint8_t>(r.o1))
+                                   .u8(kOut + 1, static_cast<std::uint8_t>(r.o2))
+                                   .u8(kOut + 2, static_cast<std::uint8_t>(r.o3))));
     }
 }
 
@@ -251,12 +254,17 @@ TEST_F(React, ImpactSoundsAreSilentForACarInStates2And3OfASession) {
         for (int which = 0; which < 2; ++which) {
             c.calls.clear();
             c.memory.put8(a + kHold, 0);
+            c.memory.put8(a + kHold + 1, 0x5A);  // beside the hold: a wider store shows
+            const GuestDiff diff = react_diff(c);
             if (which == 0)
                 c.t.impact_se_4f65d0(b, a, 1);
             else
                 c.t.impact_se_4f67a0(a, 1);
             EXPECT_EQ(sounds().size(), r.plays ? 1u : 0u) << r.session << " " << r.state << " " << which;
-            EXPECT_EQ(c.memory.u8(a + kHold), r.plays ? 60 : 0) << r.session << " " << r.state << " " << which;
+            // A sound starts the hold; a silent car is left as it was.
+            GuestWrites w;
+            if (r.plays) w.u8(a + kHold, 60);
+            EXPECT_TRUE(diff.wrote(w)) << r.session << " " << r.state << " " << which;
         }
     }
 }
@@ -307,12 +315,15 @@ TEST_F(React, LightRestitutionPushesEachCarApartAtItsSpeedUpToTheMedium) {
         c.memory.put32(b + kFlags, 0);
         c.memory.putf(a + kSpeed, 2.0f);
         c.memory.putf(b + kSpeed, 6.0f);
+        const GuestDiff diff = react_diff(c);
         c.t.exchange_4f7bf0(a, b);
-        EXPECT_EQ(v(a, 0), r.ax) << r.held;
-        EXPECT_EQ(v(b, 0), -1.5f + 4.0f) << "b's speed above the medium: pushed by the medium";
-        EXPECT_EQ(v(a, 1), 0.0f);
-        EXPECT_EQ(c.memory.f32(b + kSpeed), 2.5f);
-        EXPECT_EQ(c.bits(a + kFlags) & 0x4000000u, r.held ? 0u : 0x4000000u);
+        // Along x only (b's speed above the medium: pushed by the medium);
+        // a held car is not pushed nor marked, but both speeds are renewed.
+        GuestWrites w;
+        if (!r.held) w.f32(a + kVel, r.ax).u32(a + kFlags, 0x4000000u);
+        w.f32(a + kSpeed, std::fabs(r.ax));
+        w.f32(b + kVel, -1.5f + 4.0f).u32(b + kFlags, 0x4000000u).f32(b + kSpeed, 2.5f);
+        EXPECT_TRUE(diff.wrote(w)) << r.held;
     }
 }
 
@@ -328,9 +339,20 @@ TEST_F(React, LineOfCentresExchangeWeightByClosingSpeed) {
         c.velocity(b, 0.0f, 0.0f, 0.0f);
         c.memory.put32(a + kFlags, 0);
         c.memory.put32(b + kFlags, 0);
+        c.memory.putf(a + kSpeed, 99.0f);
+        c.memory.putf(b + kSpeed, 99.0f);
+        const GuestDiff diff = react_diff(c);
         c.t.exchange_4f8210(a, b);
-        EXPECT_EQ(v(a, 0), r.closing - r.w * (0.5f * r.closing)) << r.closing;
-        EXPECT_EQ(v(b, 0), r.w * (0.5f * r.closing)) << r.closing;
+        // Along x only; both cars marked as exchanged, both speeds renewed.
+        const float va = r.closing - r.w * (0.5f * r.closing), vb = r.w * (0.5f * r.closing);
+        EXPECT_TRUE(diff.wrote(GuestWrites()
+                                   .f32(a + kVel, va)
+                                   .f32(b + kVel, vb)
+                                   .u32(a + kFlags, 0x4000000u)
+                                   .u32(b + kFlags, 0x4000000u)
+                                   .f32(a + kSpeed, std::fabs(va))
+                                   .f32(b + kSpeed, std::fabs(vb))))
+            << r.closing;
     }
 }
 

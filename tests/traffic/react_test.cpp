@@ -181,16 +181,20 @@ TEST_F(React, BoostOnlyAboveItsLimitToTheFixedLength) {
         c.velocity(a, r.x, 0.0f, r.z);
         c.t.speed_1c4(a);
         if (r.nan_speed) c.memory.putf(a + kSpeed, std::nanf(""));
+        const GuestDiff diff = react_diff(c);
         c.t.boost_4f6820(a);
         if (!r.boosted) {
-            EXPECT_EQ(v(a, 0), r.x);
-            EXPECT_EQ(c.memory.f32(a + kSpeed), 10.0f);
+            EXPECT_TRUE(diff.wrote(GuestWrites())) << "not boosted: nothing stored";
             continue;
         }
         const float k = std::bit_cast<float>(0x3FB12FE9u), length = std::hypot(r.x, r.z);
         EXPECT_FLOAT_EQ(v(a, 0), r.x / length * k);
         EXPECT_FLOAT_EQ(v(a, 2), r.z / length * k);
         EXPECT_NEAR(c.memory.f32(a + kSpeed), k, 1e-6f);
+        // The x and z velocities and the speed, as the x87 rounds them
+        // (checked near above); y stays 0.
+        EXPECT_TRUE(diff.wrote(
+            GuestWrites().f32(a + kVel, v(a, 0)).f32(a + kVel + 8, v(a, 2)).f32(a + kSpeed, c.memory.f32(a + kSpeed))));
     }
     // Hit code 7 without bit 0 is not boosted.
     c.memory.put32(a + kHitWord, 0x1C);

@@ -330,11 +330,14 @@ TEST_F(DriveSteer, TacticOnTheBranchRoadStepsTwoWithinItsGroup) {
         c.memory.put8(t + 3122, static_cast<std::uint8_t>(r.e));
         c.memory.putf(t + 616, 3.0f);  // the car (4) is right of the target: up
         c.memory.put8(car + 3120, 0x77);
+        c.memory.putf(car + 3048, 99.0f);
+        const GuestDiff diff = steer_diff(c);
         EXPECT_EQ(c.t.tactic_4743b0(car, t, -1, r.step, false, false, false), r.result) << int(r.g) << int(r.e);
-        EXPECT_EQ(static_cast<std::int8_t>(c.memory.u8(car + 3120)), r.result != 0 ? r.line : 0x77);
-        if (r.result != 0) {
-            EXPECT_EQ(c.memory.f32(car + 3048), 1.0f + 0.5f * static_cast<float>(r.line - r.g));
-        }
+        // A line taken: the line byte and its rate alone; none: nothing.
+        GuestWrites w;
+        if (r.result != 0)
+            w.u8(car + 3120, static_cast<std::uint8_t>(r.line)).f32(car + 3048, 1.0f + 0.5f * static_cast<float>(r.line - r.g));
+        EXPECT_TRUE(diff.wrote(w)) << int(r.g) << int(r.e);
     }
 }
 
@@ -359,9 +362,13 @@ TEST_F(DriveSteer, TacticWeaveAddsTheSineStepFoldedIntoTheLines) {
     for (const Row& r : rows) {
         c.memory.putf(0x6281EC, r.amplitude);
         c.memory.put8(car + 15, r.no_weave);
+        c.memory.put8(car + 3120, 0x77);
+        c.memory.put8(car + 3121, 0x5A);  // beside the line: a wider store shows
+        c.memory.putf(car + 3048, 99.0f);
+        const GuestDiff diff = steer_diff(c);
         EXPECT_EQ(c.t.tactic_4743b0(car, t, -1, r.step, false, false, true), 1u);
-        EXPECT_EQ(static_cast<std::int8_t>(c.memory.u8(car + 3120)), r.line) << r.amplitude << " " << int(r.step);
-        EXPECT_EQ(c.memory.f32(car + 3048), r.rate) << r.amplitude << " " << int(r.step);
+        EXPECT_TRUE(diff.wrote(GuestWrites().u8(car + 3120, static_cast<std::uint8_t>(r.line)).f32(car + 3048, r.rate)))
+            << r.amplitude << " " << int(r.step);
     }
 }
 

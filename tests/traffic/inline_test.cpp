@@ -1710,10 +1710,12 @@ TEST(TrafficInline, CourseLaneHelperRows) {
     for (const std::int32_t steps : {3, -200}) {
         place(kOut, 1);
         place(kOut + 16, 1);
+        const GuestDiff diff = inline_diff(c.memory());
         const std::uint32_t row = c.call(0x46FE70, {kOut, static_cast<std::uint32_t>(steps)});
+        // The position index alone, 3 on or held at the lane's start.
+        EXPECT_TRUE(diff.wrote(GuestWrites().u16(kOut + 8, steps > 0 ? 4 : 0))) << steps;
         EXPECT_EQ(row, t.advance_46fe70(kOut + 16, steps)) << steps;
         EXPECT_EQ(row, 1u) << steps;
-        EXPECT_EQ(c.memory().u16(kOut + 8), steps > 0 ? 4u : 0u);
         EXPECT_EQ(c.memory().u16(kOut + 8), c.memory().u16(kOut + 24));
     }
     EXPECT_EQ(c.routed(0x46FE70), 2u);
@@ -1729,12 +1731,17 @@ TEST(TrafficInline, CourseLaneHelperRows) {
     c.memory().put16(kOut + 64, static_cast<std::uint16_t>(-16));
     c.memory().put16(kOut + 66, 24);
     c.memory().put16(kOut + 68, 0x8000u | 0x7FF8u);
-    c.call(0x46FFC0, {kOut + 64, kOut + 80});
+    for (std::uint32_t o = 80; o < 136; o += 4) c.memory().put32(kOut + o, 0xCCCCCCCC);
+    {
+        const GuestDiff diff = inline_diff(c.memory());
+        c.call(0x46FFC0, {kOut + 64, kOut + 80});
+        // x, y and z scaled, bit 15's fast lane speed, the fifth word 0; the
+        // word after the point keeps its fill.
+        EXPECT_TRUE(diff.wrote(
+            GuestWrites().f32(kOut + 80, -2.0f).f32(kOut + 84, -1.0f).f32(kOut + 88, 3.0f).f32(kOut + 92, 20.0f).u32(kOut + 96, 0)));
+    }
     t.decode_46ffc0(kOut + 64, kOut + 112);
     for (std::uint32_t o = 0; o < 20; o += 4) EXPECT_EQ(c.memory().u32(kOut + 80 + o), c.memory().u32(kOut + 112 + o)) << o;
-    EXPECT_EQ(c.memory().f32(kOut + 80), -2.0f);
-    EXPECT_EQ(c.memory().f32(kOut + 84), -1.0f);
-    EXPECT_EQ(c.memory().f32(kOut + 92), 20.0f) << "bit 15: the fast lane speed";
     EXPECT_EQ(c.routed(0x46FFC0), 1u);
     EXPECT_EQ(c.missing(0x46FFC0), 0u);
 }

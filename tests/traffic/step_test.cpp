@@ -26,6 +26,20 @@ void contact_reset(velora::test_support::GuestWrites& w, u32 k) {
     for (u32 field : {2792u, 3168u, 3540u}) w.u32(car(k) + field, kNoSlot);
 }
 
+// The counters the step zeroes and its own counter hold other values
+// first, so that each of their writes shows.
+void before_the_step(Manager& f) {
+    f.memory.put8(0x800D28, 0x5A);
+    f.memory.put8(0x800D52, 0x5B);
+    f.memory.put32(0x804350, 6);
+}
+
+// The step's counters after it: the racers' and the others' counts, the
+// step counter one on.
+void counters(velora::test_support::GuestWrites& w, std::uint8_t racers, std::uint8_t others) {
+    w.u8(0x800D28, racers).u8(0x800D52, others).u32(0x804350, 7);
+}
+
 struct Step : Manager {
     explicit Step(u32 mode = 1) {
         block(0x7DD000, 0x12000);  // network records, owner table
@@ -318,9 +332,17 @@ TEST(TrafficStep, TheOtherBranchOfAForkLeaves) {
         f.memory.put32(car(k) + 104, c.car_key);
         f.memory.put32(car(0) + 96, c.player_branch);
         f.memory.put32(car(k) + 96, c.car_branch);
+        before_the_step(f);
+        const auto diff = f.diff();
         f.t.traffic_47eba0();
         EXPECT_EQ(f.closed(8 + k), c.leaves ? 1u : 0u) << c.name;
-        EXPECT_EQ(f.memory.u8(0x800D52), c.leaves ? 0u : 1u) << c.name;
+        // A leaving car is closed in the same step, its leave bit set and
+        // cleared again: the contact resets and the counters alone.
+        velora::test_support::GuestWrites w;
+        contact_reset(w, 0);
+        contact_reset(w, k);
+        counters(w, 0, c.leaves ? 0 : 1);
+        EXPECT_TRUE(diff.wrote(w)) << c.name;
     }
 }
 
@@ -331,14 +353,15 @@ TEST(TrafficStep, ThrillChaseWithoutTrafficSendsTheMainRoadCarsAway) {
         const char* name;
         u32 flags, course, state, flags_d;
         bool leaves;
+        bool closed = false;  // closed in this step (off the player's window, or its timer out)
     };
     const Case cases[] = {
         {"a car on the main road", 0, 0, 3, 0, true},
         {"a racer too", 0x20, 0, 3, 0, true},
         {"marked by bit 0", 1, 0, 3, 0, false},
-        {"on a branch", 0, 1, 3, 0, false},
+        {"on a branch: out of the player's window instead", 0, 1, 3, 0, false, true},
         {"in state 6", 0, 0, 6, 0, false},
-        {"already leaving", 0, 0, 3, 1, false},
+        {"already leaving", 0, 0, 3, 1, false, true},
         {"held by bit 18", 0, 0, 3, 1u << 18, false},
     };
     for (const Case& c : cases) {
@@ -350,10 +373,25 @@ TEST(TrafficStep, ThrillChaseWithoutTrafficSendsTheMainRoadCarsAway) {
         f.memory.put32(car(k) + 804, c.state);
         f.memory.put32(car(k) + 3164, c.flags_d);
         f.memory.put16(car(k) + 2916, 0);
+        before_the_step(f);
+        const std::uint16_t spin = f.memory.u16(0x8037B0);
+        const auto diff = f.diff();
         f.t.traffic_47eba0();
-        EXPECT_EQ(f.memory.i16(car(k) + 2916), c.leaves ? 60 : 0) << c.name;
-        if (c.leaves) { EXPECT_EQ(f.memory.u32(car(k) + 3164) & 1u, 1u) << c.name; }
-        if (c.leaves) { EXPECT_EQ(f.closed(8 + k), 0u) << c.name << ": the timer runs first"; }
+        EXPECT_EQ(f.closed(8 + k), c.closed ? 1u : 0u) << c.name << (c.leaves ? ": the timer runs first" : "");
+        // The whole step: a car sent away with a full timer, one already
+        // leaving closed with its bits cleared, any other counted unless
+        // marked; the contact resets, the pair records emptied and the pair
+        // icons' spin turned, the counters.
+        velora::test_support::GuestWrites w;
+        contact_reset(w, 0);
+        contact_reset(w, k);
+        if (c.leaves) w.u16(car(k) + 2916, 60).u32(car(k) + 3164, c.flags_d | 1u);
+        if (!c.leaves && (c.flags_d & 1u) != 0) w.u32(car(k) + 3164, c.flags_d & ~1u);
+        for (u32 r = 0; r < 10; ++r) w.u32(0x800AF8 + 56 * r, kNoSlot).u32(0x800AF8 + 56 * r + 4, kNoSlot);
+        w.u16(0x8037B0, static_cast<std::uint16_t>(spin + 546));
+        const bool counted = !c.leaves && !c.closed && (c.flags & 1u) == 0;
+        counters(w, counted && (c.flags & 0x20u) != 0 ? 1 : 0, counted && (c.flags & 0x20u) == 0 ? 1 : 0);
+        EXPECT_TRUE(diff.wrote(w)) << c.name;
     }
 }
 

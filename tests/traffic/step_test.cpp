@@ -185,9 +185,21 @@ TEST(TrafficStep, LeavingTheThrillChaseWindow) {
         f.run(k, c.ahead, c.racer);
         f.memory.put16(car(k) + 396, static_cast<std::uint16_t>(kAt + c.before));
         f.memory.put32(car(k) + 3164, c.flags_d);
+        before_the_step(f);
+        const std::uint16_t spin = f.memory.u16(0x8037B0);
+        const auto diff = f.diff();
         f.t.traffic_47eba0();
-        EXPECT_EQ(f.memory.u32(car(k) + 3164) & 1u, c.leaves ? 1u : 0u) << c.name;
-        EXPECT_EQ(f.memory.i16(car(k) + 2916), c.leaves ? 60 : 0) << c.name;
+        // The whole step: a leaving car's full timer and leave bit, else
+        // the car counted; the contact resets, the pair records emptied and
+        // their spin turned, the counters.
+        velora::test_support::GuestWrites w;
+        contact_reset(w, 0);
+        contact_reset(w, k);
+        if (c.leaves) w.u16(car(k) + 2916, 60).u32(car(k) + 3164, c.flags_d | 1u);
+        for (u32 r = 0; r < 10; ++r) w.u32(0x800AF8 + 56 * r, kNoSlot).u32(0x800AF8 + 56 * r + 4, kNoSlot);
+        w.u16(0x8037B0, static_cast<std::uint16_t>(spin + 546));
+        counters(w, !c.leaves && c.racer ? 1 : 0, !c.leaves && !c.racer ? 1 : 0);
+        EXPECT_TRUE(diff.wrote(w)) << c.name;
     }
 }
 
@@ -239,7 +251,21 @@ TEST(TrafficStep, NetworkHandOverByOwnerFields) {
         f.memory.put8(car(12) + 3529, 0x11);
         f.memory.put8(0x7E16FC + 2140 * 8, 1);  // the car's network record: it exists
         f.memory.put32(0x7DD41C + 2140 * 20, c.current << 3 | c.next << 7);
+        before_the_step(f);
+        const auto diff = f.diff();
         f.t.traffic_47eba0();
+        // The hand-over marks every traffic car another machine drives (the
+        // slots without a record word name machine 0), car 12 only when its
+        // owner is not this machine, whose owner bytes then follow it; the
+        // car counted, the spawn delay reset (the player does not lead),
+        // the counters. No contact pass runs (0x4963B0 answers 0).
+        velora::test_support::GuestWrites w;
+        for (u32 j = 4; j < 24; ++j)
+            if (j != 12 || c.control == 0x4758C0) w.u32(car(j) + 4, 2);
+        if (c.owner_bytes != 0x11) w.u8(car(12) + 3528, c.owner_bytes).u8(car(12) + 3529, c.owner_bytes);
+        w.u8(0x804348, 4);
+        counters(w, 0, 1);
+        EXPECT_TRUE(diff.wrote(w)) << c.next;
         u32 control = 0;
         for (const auto& call : f.calls)
             if (call.address == 0x440BB0 && call.args[0] == 20) control = call.args[1];

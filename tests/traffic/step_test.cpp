@@ -304,18 +304,29 @@ TEST(TrafficStep, ControlReArmOnAChangeOfTheControlByte) {
         f.memory.put32(car(k) + 4, c.flags);
         f.memory.put8(car(k) + 102, 1);
         f.memory.put32(car(0) + 4, 0x3);
+        before_the_step(f);
+        const auto diff = f.diff();
         f.t.traffic_47eba0();
+        // The whole step: the re-armed car's flags and lane, the control
+        // byte and its copy (5), the running cars' contact resets and the
+        // counters (the player's car, marked by bit 0, is not counted).
+        {
+            velora::test_support::GuestWrites w;
+            if (c.flags_after != c.flags) w.u32(car(k) + 4, c.flags_after);
+            if (c.lane_after != 1) w.u8(car(k) + 102, c.lane_after);
+            w.u8(0x800D4D, 5).u8(0x80373A, 5);
+            contact_reset(w, 0);
+            if (c.running) contact_reset(w, k);
+            const bool counted = c.running && (c.flags_after & 1u) == 0;
+            counters(w, counted && (c.flags_after & 0x20u) != 0 ? 1 : 0, counted && (c.flags_after & 0x20u) == 0 ? 1 : 0);
+            EXPECT_TRUE(diff.wrote(w)) << c.name;
+        }
         std::vector<std::vector<u32>> rearms;
         for (const auto& call : f.calls)
             if (call.address == 0x440BB0) rearms.push_back({call.args[0], call.args[1]});
         using Calls = std::vector<std::vector<u32>>;
         const Calls expected = c.rearmed ? Calls{{8 + k, 0x47E780u}} : Calls{};
         EXPECT_EQ(rearms, expected) << c.name;
-        EXPECT_EQ(f.memory.u32(car(k) + 4), c.flags_after) << c.name;
-        EXPECT_EQ(f.memory.u8(car(k) + 102), c.lane_after) << c.name;
-        EXPECT_EQ(f.memory.u32(car(0) + 4) & 3u, 3u) << "the player's car is not re-armed";
-        EXPECT_EQ(f.memory.u8(0x80373A), 5u);
-        EXPECT_EQ(f.memory.u8(0x800D4D), 5u);
         f.calls.clear();
         f.memory.put32(car(k) + 4, c.flags);
         f.t.traffic_47eba0();

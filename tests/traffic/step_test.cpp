@@ -119,12 +119,20 @@ TEST(TrafficStep, LeavingTheWindow) {
         f.memory.put32(0x80FB14, c.spawned ? 1 : 0);
         f.answer(0x44C940, 3);  // unspawned, the distance compares stages first: one stage
         f.memory.put32(0x7F9600, c.rear);
+        before_the_step(f);
+        f.memory.put8(0x800D4C, 0x77);  // the leaving rival's byte: its write shows
+        const auto diff = f.diff();
         f.t.traffic_47eba0();
         // A leaving car's timer is 0: it closes (traffic) or is released
-        // (racer) in the same step and is not counted.
-        const u32 counted = f.memory.u8(c.racer ? 0x800D28 : 0x800D52);
-        EXPECT_EQ(counted, c.leaves ? 0u : 1u) << c.name;
-        EXPECT_EQ(f.memory.u8(0x800D41) == 33, c.racer && c.leaves && c.ahead > 60) << c.name;
+        // (racer) in the same step and is not counted; a racer leaving ahead
+        // names its model (33) and byte +18 (0). The running cars' contact
+        // resets and the counters complete the step's difference.
+        velora::test_support::GuestWrites w;
+        contact_reset(w, 0);
+        contact_reset(w, k);
+        counters(w, c.racer && !c.leaves ? 1 : 0, !c.racer && !c.leaves ? 1 : 0);
+        if (c.racer && c.leaves && c.ahead > 60) w.u8(0x800D41, 33).u8(0x800D4C, 0);
+        EXPECT_TRUE(diff.wrote(w)) << c.name;
         // An unspawned race's racer is closed as traffic is.
         EXPECT_EQ(f.closed(8 + k), 0u + ((!c.racer || !c.spawned) && c.leaves)) << c.name;
     }

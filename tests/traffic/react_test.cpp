@@ -380,9 +380,11 @@ struct Rival : React {
 TEST_F(Rival, FlagBit0ClearPlaysOnlyTheLightSound) {
     c.memory.put32(a + kFlags, 0);
     c.memory.put32(a + 0x31C, 2);
+    const GuestDiff diff = react_diff(c);
     c.t.react_4f76e0(a, b);
     EXPECT_EQ(c.count(0x4A6EA0), 0u);
     EXPECT_EQ(sounds(), std::vector<u32>{4});
+    EXPECT_TRUE(diff.wrote(GuestWrites().u8(a + kHold, 60))) << "the sound's hold alone";
 }
 
 TEST_F(Rival, HeavyHitStartsTheHeavyKindUnlessItIsKind14) {
@@ -499,8 +501,17 @@ TEST_F(Rival, AHitWithCode6AndBit1NamesTheHitter) {
         c.memory.put32(a + 0xC60, 410);
         c.memory.put32(a + kHitWord, r.word);
         c.memory.put8(a + kHold, 0);
+        c.memory.put32(a + kFlags, 1);
+        c.memory.put8(a + 0x282, 0);
+        const GuestDiff diff = react_diff(c);
         c.t.react_4f76e0(a, b);
-        EXPECT_EQ(c.bits(a + 0xC60), r.named ? c.bits(b) : 410u) << r.word;
+        // The heavy hit of every row: the crash mark, the impact level and
+        // the sound's hold; the hitter named by its index word only for
+        // code 6 with bit 1.
+        GuestWrites w;
+        w.u32(a + kFlags, 1u | 0x80000u).u8(a + 0x282, 64).u8(a + kHold, 60);
+        if (r.named) w.u32(a + 0xC60, c.bits(b));
+        EXPECT_TRUE(diff.wrote(w)) << r.word;
     }
 }
 

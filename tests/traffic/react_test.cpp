@@ -397,7 +397,15 @@ TEST_F(Rival, HeavyHitStartsTheHeavyKindUnlessItIsKind14) {
         c.memory.put8(a + kHold, 0);
         c.memory.put8(a + 0x282, 0);
         c.memory.put32(0x6AC8D4, r.kind);
+        c.memory.put32(a + kFlags, 1);
+        const GuestDiff diff = react_diff(c);
         c.t.react_4f76e0(a, b);
+        // The crash mark and the sound's hold either way; the impact level
+        // only with the crash.
+        GuestWrites w;
+        w.u32(a + kFlags, 1u | 0x80000u).u8(a + kHold, 60);
+        if (r.crashes) w.u8(a + 0x282, 64);
+        EXPECT_TRUE(diff.wrote(w)) << r.kind;
         EXPECT_EQ(c.count(0x4A6EA0), r.crashes) << r.kind;
         EXPECT_EQ(sounds(), std::vector<u32>{300}) << "the heavy row";
         EXPECT_EQ(c.memory.u8(a + 0x282), r.crashes ? 64 : 0);

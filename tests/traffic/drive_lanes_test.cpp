@@ -31,6 +31,24 @@ GuestDiff change_diff(const DriveCourse& c) {
 }
 
 constexpr u32 kFlags = 3164, kRest = 2836, kSide = 2824, kLane = 102;
+constexpr u32 kTotal = 2840, kFrame = 2896, kSinceChange = 0x804350;
+
+// A change's length, its frame count and the frames since the last change
+// hold other values than a start gives them, so that each write shows.
+void before_a_start(DriveCourse& c, u32 car) {
+    c.memory.put32(car + kRest, 0x3C3C);
+    c.memory.put32(car + kTotal, 0x5A5A);
+    c.memory.put16(car + kFrame, 0x1277);
+    c.memory.put32(kSinceChange, 9);
+}
+
+// The whole difference of a start in `direction` (0: none) from flags 0.
+GuestWrites start_writes(u32 car, u32 direction) {
+    GuestWrites w;
+    if (direction != 0)
+        w.u32(car + kFlags, direction).u32(car + kRest, 180).u32(car + kTotal, 180).u16(car + kFrame, 0).u32(kSinceChange, 0);
+    return w;
+}
 
 struct DriveLanes : ::testing::Test {
     DriveCourse c;
@@ -49,9 +67,10 @@ TEST_F(DriveLanes, DecisionStartsNoChangeWithinOneLaneWidth) {
         c.memory.put32(car + kFlags, 0);
         c.memory.put32(car + kRest, 0);
         c.place(car, 2, r.left, 10.0f, 10.0f);
+        before_a_start(c, car);
+        const GuestDiff diff = change_diff(c);
         c.t.decide_47dc10(car, DriveCourse::kSection, DriveCourse::kSpeed);
-        EXPECT_EQ(direction(car), r.flag) << r.left;
-        EXPECT_EQ(c.memory.i32(car + kRest), r.flag != 0 ? 180 : 0) << r.left;
+        EXPECT_TRUE(diff.wrote(start_writes(car, r.flag))) << r.left;
     }
 }
 
@@ -87,9 +106,11 @@ TEST_F(DriveLanes, NoDecisionInTheFrozenModesNorInModes3And4NearThePlayer) {
         c.memory.put32(car + kFlags, 0);
         c.memory.put32(car + kRest, 0);
         c.place(car, 2, 6.5f, 10.0f, 10.0f);
+        before_a_start(c, car);
+        const GuestDiff diff = change_diff(c);
         c.t.decide_47dc10(car, DriveCourse::kSection, DriveCourse::kSpeed);
-        EXPECT_EQ(direction(car), r.flag);
-        EXPECT_EQ(c.memory.i32(car + kRest), r.flag != 0 ? 180 : 0);
+        // A refusal writes nothing at all; a start, its five fields.
+        EXPECT_TRUE(diff.wrote(start_writes(car, r.flag)));
     }
 }
 
@@ -129,8 +150,10 @@ TEST_F(DriveLanes, OnABranchAMiddleLaneCarWithASlowCarBehindWishesForItsRoutesLa
         c.memory.put32(car + kFlags, 0);
         c.memory.put32(car + 792, r.behind);
         c.memory.putf(behind + 452, r.behind_speed);
+        before_a_start(c, car);
+        const GuestDiff diff = change_diff(c);
         c.t.decide_47dc10(car, DriveCourse::kSection, DriveCourse::kSpeed);
-        EXPECT_EQ(direction(car), r.flag);
+        EXPECT_TRUE(diff.wrote(start_writes(car, r.flag)));
     }
 }
 
@@ -172,8 +195,10 @@ TEST_F(DriveLanes, ADecidedChangeWaitsForRoomAheadBehindAndOnTheRight) {
         c.memory.put32(other + 788, 0);
         c.memory.put32(other + 792, 0);
         c.memory.put32(car + kFlags, 0);
+        before_a_start(c, car);
+        const GuestDiff diff = change_diff(c);
         c.t.decide_47dc10(car, DriveCourse::kSection, DriveCourse::kSpeed);
-        EXPECT_EQ(direction(car), r.flag);
+        EXPECT_TRUE(diff.wrote(start_writes(car, r.flag)));
     }
 }
 
@@ -207,13 +232,13 @@ TEST_F(DriveLanes, AMoveStartsWithinTheStepsBoundOrToLeaveAClosedLane) {
         c.memory.put32(car + 4, r.racer ? 0x20 : 0);
         c.memory.putf(car + kSide, r.side);
         c.memory.put32(car + kFlags, 0);
-        c.memory.put32(car + kRest, 0);
+        before_a_start(c, car);
+        const GuestDiff diff = change_diff(c);
         if (r.right)
             c.t.lane_right_470ab0(car, DriveCourse::kSection);
         else
             c.t.lane_left_470a30(car, DriveCourse::kSection);
-        EXPECT_EQ(direction(car), r.flag);
-        EXPECT_EQ(c.memory.i32(car + kRest), r.flag != 0 ? 180 : 0);
+        EXPECT_TRUE(diff.wrote(start_writes(car, r.flag)));
     }
 }
 
@@ -243,10 +268,18 @@ TEST_F(DriveLanes, AChangeIsGivenUpInAFrozenSessionUnlessDrivenOrRecovering) {
         c.memory.put8(car + 2924, r.recovering);
         c.memory.putf(car + kSide, 0.0f);
         c.memory.put32(car + kFlags, 0);
+        before_a_start(c, car);
+        const GuestDiff diff = change_diff(c);
         c.t.lane_right_470ab0(car, DriveCourse::kSection);
         c.t.lane_change_4736d0(car, DriveCourse::kSection, DriveCourse::kSpeed);
-        EXPECT_EQ(c.memory.i32(car + kRest), r.kept ? 179 : 0);
-        EXPECT_EQ(direction(car), r.kept ? 0x400u : 0u);
+        // The start, then its first frame or its cancel before the frame:
+        // the rest and the count cleared, the flags back at 0, the sidestep
+        // left.
+        GuestWrites w;
+        w.u32(car + kTotal, 180).u32(kSinceChange, 0);
+        if (r.kept) w.u32(car + kFlags, 0x400).u32(car + kRest, 179).u16(car + kFrame, 1);
+        else w.u32(car + kRest, 0).u16(car + kFrame, 0);
+        EXPECT_TRUE(diff.wrote(w));
     }
 }
 
@@ -302,11 +335,18 @@ TEST_F(DriveLanes, LaneWishesOfTheBusyLaneTheBusAndTheBranchRoad) {
         c.memory.put32(car + 792, behind);
         c.memory.putf(behind + 452, 5.0f);
         c.memory.put16(0x800D2C + 10, r.lane5);
-        c.memory.put32(0x804350, static_cast<u32>(r.since));
+        before_a_start(c, car);
+        // A row that does not test the frames since the last change has
+        // them long past, so that a start's clearing shows.
+        c.memory.put32(kSinceChange, r.since != 0 ? static_cast<u32>(r.since) : 1000u);
         c.speed_word(6, r.window);
+        const GuestDiff diff = change_diff(c);
         c.t.decide_47dc10(car, DriveCourse::kSection, DriveCourse::kSpeed);
-        EXPECT_EQ(direction(car), r.flag) << r.why;
-        EXPECT_EQ(lane(car), r.lane_after) << r.why;
+        // A start's five fields, or the lane itself where the bus keeps
+        // clear of the player.
+        GuestWrites w = start_writes(car, r.flag);
+        if (r.lane_after != r.lane) w.u8(car + kLane, static_cast<std::uint8_t>(r.lane_after));
+        EXPECT_TRUE(diff.wrote(w)) << r.why;
     }
 }
 
@@ -326,20 +366,23 @@ TEST_F(DriveLanes, ClosedLaneSearchPrefersTheHigherLaneOnATieAndFaultsWhenNoneIs
         c.memory.put32(car + kFlags, 0);
         c.close_lanes(r.mask);
         c.memory.putf(DriveCourse::kPlayer + 616, r.player_left);
+        before_a_start(c, car);
+        const GuestDiff diff = change_diff(c);
         c.t.decide_47dc10(car, DriveCourse::kSection, DriveCourse::kSpeed);
-        EXPECT_EQ(direction(car), r.flag) << int(r.mask) << " " << r.player_left;
+        EXPECT_TRUE(diff.wrote(start_writes(car, r.flag))) << int(r.mask) << " " << r.player_left;
     }
 
     c.memory.put32(car + kFlags, 0);
     c.close_lanes(0x3F);
+    before_a_start(c, car);
+    const GuestDiff diff = change_diff(c);
     try {
         c.t.decide_47dc10(car, DriveCourse::kSection, DriveCourse::kSpeed);
         FAIL() << "no fault";
     } catch (const std::logic_error& e) {
         EXPECT_EQ(std::string(e.what()), "race traffic: 471590 found no open lane (the original loops forever)");
     }
-    EXPECT_EQ(direction(car), 0u);
-    EXPECT_EQ(lane(car), 2);
+    EXPECT_TRUE(diff.wrote(GuestWrites())) << "the fault comes before anything is stored";
     EXPECT_EQ(c.t.scratch, velora::platform::traffic_module::kScratchTop);
 }
 
@@ -535,9 +578,18 @@ TEST_F(DriveLanes, AChangesChecksGiveUpClosedLanesPartnerAndRoadEnds) {
         c.memory.put32(car + kFlags, r.flag);
         c.memory.put32(car + kRest, 180);
         c.memory.put32(car + 2840, 180);
+        c.memory.put16(car + kFrame, 7);
+        c.memory.putf(car + kSide, 7.0f);  // a sidestep no measure gives
+        const GuestDiff diff = change_diff(c);
         c.t.lane_change_4736d0(car, DriveCourse::kSection, DriveCourse::kSpeed);
-        EXPECT_EQ(direction(car), r.kept ? r.flag : 0u);
-        EXPECT_EQ(c.memory.i32(car + kRest), r.kept ? 179 : 0);
+        // Kept: the frame's count down and its count (the first frame's
+        // blend keeps the sidestep); cancelled: the direction, the rest and
+        // the count cleared and the sidestep measured anew.
+        GuestWrites w;
+        if (r.kept) w.u32(car + kRest, 179).u16(car + kFrame, 8);
+        else
+            w.u32(car + kFlags, 0).u32(car + kRest, 0).u16(car + kFrame, 0).f32(car + kSide, c.memory.f32(car + kSide));
+        EXPECT_TRUE(diff.wrote(w));
     }
 }
 
@@ -567,11 +619,20 @@ TEST_F(DriveLanes, ChecksAreSkippedInTheWeaveRequestAndInASessionWithItsWord) {
         c.memory.put32(0x800AA4, r.freeze);
         c.memory.put32(car + kFlags, 0);
         c.memory.putf(car + kSide, 0.0f);
+        before_a_start(c, car);
+        const GuestDiff diff = change_diff(c);
         c.t.lane_right_470ab0(car, DriveCourse::kSection);
         c.t.lane_change_4736d0(car, DriveCourse::kSection, DriveCourse::kSpeed);
-        EXPECT_EQ(direction(car) != 0, r.kept) << r.variant << " " << r.mode << " " << r.session << r.word << r.freeze;
-        EXPECT_EQ(c.memory.i32(car + kRest), r.kept ? 179 : 0) << r.variant << " " << r.mode;
-        EXPECT_EQ(c.memory.f32(car + kSide), r.side) << r.variant << " " << r.mode;
+        // The start and its first frame: kept, the direction with the rest
+        // and the count a frame on; cancelled, the rest and the count
+        // cleared (the flags back at 0), the sidestep measured anew when
+        // the frame ran.
+        GuestWrites w;
+        w.u32(car + kTotal, 180).u32(kSinceChange, 0);
+        if (r.kept) w.u32(car + kFlags, 0x400).u32(car + kRest, 179).u16(car + kFrame, 1);
+        else w.u32(car + kRest, 0).u16(car + kFrame, 0);
+        if (r.side != 0.0f) w.f32(car + kSide, r.side);
+        EXPECT_TRUE(diff.wrote(w)) << r.variant << " " << r.mode << " " << r.session << r.word << r.freeze;
     }
 }
 

@@ -643,14 +643,25 @@ TEST_F(DriveSpeed, OrdinaryCarTargetsAndRates) {
         c.place(car, 2, r.left, r.z, r.speed);
         c.memory.put8(car + kHard, 0xAA);
         c.memory.put8(car + kSoft, 0xAA);
+        // Every field the call sets holds a pattern first, so each write shows.
+        c.memory.put32(car + 56, 0xA5A5A5A5);
+        c.memory.put32(car + kRateTable, 0xA5A5A5A5);
+        c.memory.put32(car + kTarget, 0xA5A5A5A5);
+        c.memory.put32(car + kRate, 0xA5A5A5A5);
+        c.memory.put32(0x800DA0, 0xA5A5A5A5);
+        c.memory.put32(0x8037C0, 0xA5A5A5A5);
+        const GuestDiff diff = speed_diff(c);
         c.t.traffic_472450(car, DriveCourse::kSection, DriveCourse::kSpeed);
-        EXPECT_EQ(c.memory.f32(car + kTarget), r.target) << r.why;
-        EXPECT_EQ(c.memory.f32(car + kRate), r.rate) << r.why;
-        EXPECT_EQ(c.memory.u8(car + kHard), r.hard) << r.why;
-        EXPECT_EQ(c.memory.u8(car + kSoft), r.soft) << r.why;
-        EXPECT_EQ(c.bits(car + kRateTable), 0x5B3E08u) << r.why;
-        EXPECT_EQ(c.memory.i32(0x800DA0), static_cast<std::int32_t>(r.z)) << r.why;
-        EXPECT_EQ(c.bits(0x8037C0), car + kHard) << r.why;
+        // The target, its rate and the rate table, the two rule bytes, the
+        // held word cleared, the car's distance word and the rule bytes'
+        // address; the speed as the rule then steps it (its steps are the
+        // speed rule rows').
+        GuestWrites w;
+        w.f32(car + kTarget, r.target).f32(car + kRate, r.rate).u32(car + kRateTable, 0x5B3E08u);
+        w.u8(car + kHard, r.hard).u8(car + kSoft, r.soft).u32(car + 56, 0);
+        w.u32(0x800DA0, static_cast<u32>(static_cast<std::int32_t>(r.z))).u32(0x8037C0, car + kHard);
+        if (speed(car) != r.speed) w.f32(car + kSpeedF, speed(car));
+        EXPECT_TRUE(diff.wrote(w)) << r.why;
     }
 }
 

@@ -330,11 +330,14 @@ TEST_F(DriveSteer, TacticOnTheBranchRoadStepsTwoWithinItsGroup) {
         c.memory.put8(t + 3122, static_cast<std::uint8_t>(r.e));
         c.memory.putf(t + 616, 3.0f);  // the car (4) is right of the target: up
         c.memory.put8(car + 3120, 0x77);
+        c.memory.putf(car + 3048, 99.0f);
+        const GuestDiff diff = steer_diff(c);
         EXPECT_EQ(c.t.tactic_4743b0(car, t, -1, r.step, false, false, false), r.result) << int(r.g) << int(r.e);
-        EXPECT_EQ(static_cast<std::int8_t>(c.memory.u8(car + 3120)), r.result != 0 ? r.line : 0x77);
-        if (r.result != 0) {
-            EXPECT_EQ(c.memory.f32(car + 3048), 1.0f + 0.5f * static_cast<float>(r.line - r.g));
-        }
+        // A line taken: the line byte and its rate alone; none: nothing.
+        GuestWrites w;
+        if (r.result != 0)
+            w.u8(car + 3120, static_cast<std::uint8_t>(r.line)).f32(car + 3048, 1.0f + 0.5f * static_cast<float>(r.line - r.g));
+        EXPECT_TRUE(diff.wrote(w)) << int(r.g) << int(r.e);
     }
 }
 
@@ -359,9 +362,13 @@ TEST_F(DriveSteer, TacticWeaveAddsTheSineStepFoldedIntoTheLines) {
     for (const Row& r : rows) {
         c.memory.putf(0x6281EC, r.amplitude);
         c.memory.put8(car + 15, r.no_weave);
+        c.memory.put8(car + 3120, 0x77);
+        c.memory.put8(car + 3121, 0x5A);  // beside the line: a wider store shows
+        c.memory.putf(car + 3048, 99.0f);
+        const GuestDiff diff = steer_diff(c);
         EXPECT_EQ(c.t.tactic_4743b0(car, t, -1, r.step, false, false, true), 1u);
-        EXPECT_EQ(static_cast<std::int8_t>(c.memory.u8(car + 3120)), r.line) << r.amplitude << " " << int(r.step);
-        EXPECT_EQ(c.memory.f32(car + 3048), r.rate) << r.amplitude << " " << int(r.step);
+        EXPECT_TRUE(diff.wrote(GuestWrites().u8(car + 3120, static_cast<std::uint8_t>(r.line)).f32(car + 3048, r.rate)))
+            << r.amplitude << " " << int(r.step);
     }
 }
 
@@ -555,15 +562,29 @@ TEST_F(DriveSteer, TacticMarksATargetFasterByMoreThanTheMargin) {
     c.memory.put8(car + 3122, 3);
     c.memory.put8(t + 3122, 2);
     for (const float speed : {10.5f, 10.75f}) {
-        c.memory.put32(car + 12, 0);
+        c.memory.put32(car + 12, 0x5A);  // other flags, which the mark keeps
         c.memory.putf(car + 452, 10.0f);
         c.memory.putf(t + 452, speed);
-        EXPECT_EQ(c.t.tactic_4743b0(car, t, -1, 2, false, true, false), 1u);
-        EXPECT_EQ(c.memory.u32(car + 12), speed > 10.5f ? 0x1000000u : 0u) << speed;
+        // The line 2 above the target's (4, one from the car's 3: rate 1.5),
+        // and the mark when asked and the target is faster by more than the
+        // margin; the line's fields hold other values first.
+        c.memory.put8(car + 3120, 0x77);
+        c.memory.putf(car + 3048, 99.0f);
+        {
+            const GuestDiff diff = steer_diff(c);
+            EXPECT_EQ(c.t.tactic_4743b0(car, t, -1, 2, false, true, false), 1u);
+            GuestWrites w;
+            w.u8(car + 3120, 4).f32(car + 3048, 1.5f);
+            if (speed > 10.5f) w.u32(car + 12, 0x1000000u | 0x5A);
+            EXPECT_TRUE(diff.wrote(w)) << speed;
+        }
         // Without the flag asked, never.
-        c.memory.put32(car + 12, 0);
+        c.memory.put8(car + 3120, 0x77);
+        c.memory.putf(car + 3048, 99.0f);
+        c.memory.put32(car + 12, 0x5A);
+        const GuestDiff diff = steer_diff(c);
         EXPECT_EQ(c.t.tactic_4743b0(car, t, -1, 2, false, false, false), 1u);
-        EXPECT_EQ(c.memory.u32(car + 12), 0u) << speed;
+        EXPECT_TRUE(diff.wrote(GuestWrites().u8(car + 3120, 4).f32(car + 3048, 1.5f))) << speed;
     }
 }
 

@@ -10,6 +10,8 @@
 #include "race/race_area_manager.h"
 #include "render/pc_scene_renderer.h"
 #include "runtime/service_hole.h"
+#include "support/context_diff.h"
+#include "support/guest_ranges.h"
 #include "support/scene_render_words.h"
 #include "support/synthetic_image.h"
 #include "support/thrown.h"
@@ -415,7 +417,16 @@ TEST_F(TrafficEntries, CourseDifferenceAndRankingRunThroughTheirEntries) {
     context.race.work.assign(4336, 0);
     context.events.slots[8].argument = 0x7A0000;
     context.race.work[605] = 0x01;  // u16 +604 = 0x100, a ranking point
+    // The car's fields the ranking would mark hold a pattern, so that a
+    // mark on the main road shows.
+    for (std::uint32_t i = 2900; i < 3200; ++i) context.race.work[i] = static_cast<std::uint8_t>(0xA5 ^ i);
+    // The context's blocks and the player's work the traffic lends beside
+    // them: the main road ranks nothing, in either.
+    const velora::test_support::ContextDiff blocks(context);
+    const velora::test_support::GuestDiff work(context.race.work, 0x7A0000);
     EXPECT_TRUE(velora::platform::native_race_traffic_ranking(context, 0x7A0000, stack)) << t.traffic.text;
+    EXPECT_TRUE(blocks.wrote(velora::test_support::GuestWrites()));
+    EXPECT_TRUE(work.wrote(velora::test_support::GuestWrites()));
     EXPECT_EQ(t.rankings, 1u);
     EXPECT_FALSE(t.traffic.latched);
 }

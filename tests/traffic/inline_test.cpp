@@ -38,8 +38,17 @@ namespace {
 
 using velora::platform::PcRaceUnmapped;
 using velora::platform::traffic_module::TrafficUnported;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::thrown;
 using velora::test_support::TrafficRig;
+
+// Every writable guest byte but the scratch stack's, whose words a call
+// leaves behind as its temporaries.
+GuestDiff inline_diff(const velora::platform::PcRaceMemory& m) {
+    namespace tm = velora::platform::traffic_module;
+    return GuestDiff::writable_but(m, tm::kScratchFloor, tm::kScratchTop - tm::kScratchFloor);
+}
 
 TEST(TrafficInline, EventWorkOf440A60) {
     struct Case {
@@ -1701,10 +1710,12 @@ TEST(TrafficInline, CourseLaneHelperRows) {
     for (const std::int32_t steps : {3, -200}) {
         place(kOut, 1);
         place(kOut + 16, 1);
+        const GuestDiff diff = inline_diff(c.memory());
         const std::uint32_t row = c.call(0x46FE70, {kOut, static_cast<std::uint32_t>(steps)});
+        // The position index alone, 3 on or held at the lane's start.
+        EXPECT_TRUE(diff.wrote(GuestWrites().u16(kOut + 8, steps > 0 ? 4 : 0))) << steps;
         EXPECT_EQ(row, t.advance_46fe70(kOut + 16, steps)) << steps;
         EXPECT_EQ(row, 1u) << steps;
-        EXPECT_EQ(c.memory().u16(kOut + 8), steps > 0 ? 4u : 0u);
         EXPECT_EQ(c.memory().u16(kOut + 8), c.memory().u16(kOut + 24));
     }
     EXPECT_EQ(c.routed(0x46FE70), 2u);
@@ -1720,12 +1731,17 @@ TEST(TrafficInline, CourseLaneHelperRows) {
     c.memory().put16(kOut + 64, static_cast<std::uint16_t>(-16));
     c.memory().put16(kOut + 66, 24);
     c.memory().put16(kOut + 68, 0x8000u | 0x7FF8u);
-    c.call(0x46FFC0, {kOut + 64, kOut + 80});
+    for (std::uint32_t o = 80; o < 136; o += 4) c.memory().put32(kOut + o, 0xCCCCCCCC);
+    {
+        const GuestDiff diff = inline_diff(c.memory());
+        c.call(0x46FFC0, {kOut + 64, kOut + 80});
+        // x, y and z scaled, bit 15's fast lane speed, the fifth word 0; the
+        // word after the point keeps its fill.
+        EXPECT_TRUE(diff.wrote(
+            GuestWrites().f32(kOut + 80, -2.0f).f32(kOut + 84, -1.0f).f32(kOut + 88, 3.0f).f32(kOut + 92, 20.0f).u32(kOut + 96, 0)));
+    }
     t.decode_46ffc0(kOut + 64, kOut + 112);
     for (std::uint32_t o = 0; o < 20; o += 4) EXPECT_EQ(c.memory().u32(kOut + 80 + o), c.memory().u32(kOut + 112 + o)) << o;
-    EXPECT_EQ(c.memory().f32(kOut + 80), -2.0f);
-    EXPECT_EQ(c.memory().f32(kOut + 84), -1.0f);
-    EXPECT_EQ(c.memory().f32(kOut + 92), 20.0f) << "bit 15: the fast lane speed";
     EXPECT_EQ(c.routed(0x46FFC0), 1u);
     EXPECT_EQ(c.missing(0x46FFC0), 0u);
 }
@@ -1746,10 +1762,12 @@ TEST(TrafficInline, CourseEventRoadRows) {
         c.memory().put16(kOut + 8, 2);
         c.memory().put32(kOut + 16, 0xAAAA);
         c.memory().put32(kOut + 20, 0xBBBB);
+        const GuestDiff diff = inline_diff(c.memory());
         const std::uint32_t count = c.call(0x43D920, {kOut + 16, kOut + 20, kOut, hint});
         EXPECT_EQ(count, c.lane.runs[2].last - c.lane.runs[2].first + 1) << hint;
-        EXPECT_EQ(c.memory().u32(kOut + 16), c.lane.runs[2].first) << hint;
-        EXPECT_EQ(c.memory().u32(kOut + 20), c.lane.runs[2].last) << hint;
+        // a and b alone.
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(kOut + 16, c.lane.runs[2].first).u32(kOut + 20, c.lane.runs[2].last)))
+            << hint;
     }
     EXPECT_EQ(c.routed(0x43D920), 2u);
     // Type 4 is refused as the corner query refuses it.
@@ -1761,8 +1779,12 @@ TEST(TrafficInline, CourseEventRoadRows) {
     bare.rebuild();
     bare.block(kOut, 256);
     bare.memory().put32(kOut + 16, 0xAAAA);
-    EXPECT_EQ(bare.call(0x43D920, {kOut + 16, kOut + 20, kOut, 0xFFFFFFFF}), 0u);
-    EXPECT_EQ(bare.memory().u32(kOut + 16), 0xAAAAu);
+    bare.memory().put32(kOut + 20, 0xBBBB);
+    {
+        const GuestDiff diff = inline_diff(bare.memory());
+        EXPECT_EQ(bare.call(0x43D920, {kOut + 16, kOut + 20, kOut, 0xFFFFFFFF}), 0u);
+        EXPECT_TRUE(diff.wrote(GuestWrites()));
+    }
 
     // The side test over the race area's road samples: the point (x, z) at
     // 20, 0 lies nearer row 0's sample (24.4, 0) than row 3's (-24.4, 0).
@@ -1797,8 +1819,12 @@ TEST(TrafficInline, CourseEventRoadRows) {
     c.memory().put32(kOut + 96, 0);
     c.memory().put16(kOut + 104, 7);
     c.memory().put8(kOut + 106, 1);
-    EXPECT_EQ(c.call(0x470240, {kOut + 96, 0, kOut + 128, kOut + 144, kOut + 160}), 0u);
-    EXPECT_EQ(c.memory().u32(kOut + 128), 0xCCCCu);
+    for (std::uint32_t o = 128; o < 176; o += 4) c.memory().put32(kOut + o, 0xCCCC);
+    {
+        const GuestDiff diff = inline_diff(c.memory());
+        EXPECT_EQ(c.call(0x470240, {kOut + 96, 0, kOut + 128, kOut + 144, kOut + 160}), 0u);
+        EXPECT_TRUE(diff.wrote(GuestWrites()));
+    }
     EXPECT_EQ(thrown<TrafficUnported>([&] { c.call(0x470240, {kOut + 96, 0x3F800000, kOut + 128, kOut + 144, kOut + 160}); }),
               "PC 470240: 470240 with a lift other than 0.0");
 }
@@ -1861,10 +1887,15 @@ TEST(TrafficInline, EndOfTheAreasIsLatchedByARecordWithoutSuccessor) {
         rig.block(0x920000, 64);
         velora::driving::Bytes::store32(area, 0x920000);
         area[0x7D33D0 - 0x7D3188] = c.latched;
+        area[0x7D33D1 - 0x7D3188] = 0x5A;  // beside the latch: a wider store shows
         rig.memory().put32(0x920000 + 44, c.next);
         rig.memory().put32(0x920000 + 48, c.other);
+        const GuestDiff diff = inline_diff(rig.memory());
         EXPECT_EQ(rig.call(0x44B7B0, {c.arg}), c.answer) << c.why;
-        EXPECT_EQ(rig.memory().u8(0x7D33D0), c.after) << c.why;
+        // The latch set, or nothing stored.
+        GuestWrites w;
+        if (c.after != c.latched) w.u8(0x7D33D0, c.after);
+        EXPECT_TRUE(diff.wrote(w)) << c.why;
     }
 }
 
@@ -1915,9 +1946,9 @@ TEST(TrafficInline, AreaKeysAndTheChaseWindow) {
         TrafficRig rig;
         rig.memory().put32(0x7D2E80, g.area);
         rig.memory().put32(0x7D2E88, g.step);
+        const GuestDiff diff = inline_diff(rig.memory());
         EXPECT_EQ(rig.call(0x44BE50, {g.flag}), g.answer) << g.flag << " " << g.area << " " << g.step;
-        EXPECT_EQ(rig.memory().u32(0x7D2E88), g.step);
-        EXPECT_EQ(rig.memory().u32(0x7D2E80), g.area);
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << g.flag << " " << g.area << " " << g.step;
     }
     TrafficRig rig;
     rig.block(0x7F2430, 4);

@@ -26,6 +26,16 @@ constexpr u32 kTable = 0x7DE418, kClock = 0x7F1938, kRecords = 0x7D0000;
 
 u32 entry(u32 i) { return kTable + 4 + 108 * i; }
 
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
+
+// Every writable guest byte but the scratch stack's, whose words a call
+// leaves behind as its temporaries.
+GuestDiff net_diff(const velora::platform::PcRaceMemory& m) {
+    namespace tm = velora::platform::traffic_module;
+    return GuestDiff::writable_but(m, tm::kScratchFloor, tm::kScratchTop - tm::kScratchFloor);
+}
+
 struct Net : FrameFixture {
     Net() {
         block(0x7D0000, 0x24000);  // player records, tracks, table, history, clock
@@ -273,14 +283,18 @@ TEST(LanEntries, RoutePickTakesTheGreatestStepChosenInTime) {
     f.memory.put32(kRecords + 16 * 4 + 8, 0);  // entry 4 dropped
     f.memory.put32(kTable + 868, 0xAA);
     f.memory.put32(kTable + 872, 3);
-    EXPECT_EQ(f.net(0x459C30, {}), 0u);
-    EXPECT_EQ(f.memory.u32(kTable + 868), 0x11u);
-    EXPECT_EQ(f.memory.u32(kTable + 872), 6u);
+    f.memory.put32(kTable + 876, 0xA5A5A5A5u);  // after the step: a wider store shows
+    {
+        const GuestDiff diff = net_diff(f.memory);
+        EXPECT_EQ(f.net(0x459C30, {}), 0u);
+        // The table's route and step alone.
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(kTable + 868, 0x11).u32(kTable + 872, 6)));
+    }
     // No entry's step above the table's: the table keeps its route.
     f.memory.put32(kTable + 872, 100);
+    const GuestDiff diff = net_diff(f.memory);
     f.net(0x459C30, {});
-    EXPECT_EQ(f.memory.u32(kTable + 868), 0x11u);
-    EXPECT_EQ(f.memory.u32(kTable + 872), 100u);
+    EXPECT_TRUE(diff.wrote(GuestWrites())) << "nothing taken, nothing stored";
 }
 
 // While some entry is still racing, an unfinished entry's place counts the
@@ -355,12 +369,20 @@ TEST(LanHistory, NewestStateAndTheWalk) {
     for (u32 r = 0; r < 128; ++r) f.memory.put32(0x7EE240 + 36 * r, 0x7FFF);
     EXPECT_EQ(f.t.state_456000(slot, 50), 0u);
     f.memory.put32(0x7DF334 + 4 * slot, 3);
-    EXPECT_EQ(f.t.state_456000(slot, 50), 0u);
-    EXPECT_EQ(f.memory.u32(0x7DF334 + 4 * slot), 3u);  // untouched
+    f.memory.put32(0x7DF334 + 4 * (slot + 1), 0x5A);  // the next slot's index: a store beside shows
+    {
+        const GuestDiff diff = net_diff(f.memory);
+        EXPECT_EQ(f.t.state_456000(slot, 50), 0u);
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << "no state: the index untouched";
+    }
     f.memory.put32(base + 36 * 7, 48);
     f.memory.put32(base + 36 * 11, 40);
-    EXPECT_EQ(f.t.state_456000(slot, 50), base + 36 * 7);
-    EXPECT_EQ(f.memory.u32(0x7DF334 + 4 * slot), 0u);
+    {
+        const GuestDiff diff = net_diff(f.memory);
+        EXPECT_EQ(f.t.state_456000(slot, 50), base + 36 * 7);
+        // The slot's walk index moved to the newest state, alone.
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x7DF334 + 4 * slot, 0)));
+    }
     // An index that backs off into empty records forever: 65 moves, then
     // the fault.
     f.memory.put32(base + 36 * 7, 0x7FFF);
@@ -380,10 +402,18 @@ TEST(LanMotion, AngleWordsAndTheOffRoadProgress) {
     for (const auto& [factor, word] : cases) {
         Net f;
         f.memory.putf(0x6282C0, factor);
+        f.memory.put16(0x100000 + 0x1FC, 0xA5A5);
         f.memory.put16(0x100000 + 0x1FE, 0xFFFF);
+        f.memory.put16(0x100000 + 0x200, 0xA5A5);
+        const GuestDiff diff = net_diff(f.memory);
         f.t.motion_angles(0x100000, -1.0f, 0.0f);  // heading atan2(1, 0)
-        EXPECT_EQ(f.memory.u16(0x100000 + 0x1FE), word) << factor;
-        EXPECT_EQ(f.memory.f32(0x100000 + 0x1C4), 1.0f);
+        // The three angle words (level: no pitch, no roll) and the speed.
+        EXPECT_TRUE(diff.wrote(GuestWrites()
+                                   .u16(0x100000 + 0x1FC, 0)
+                                   .u16(0x100000 + 0x1FE, word)
+                                   .u16(0x100000 + 0x200, 0)
+                                   .f32(0x100000 + 0x1C4, 1.0f)))
+            << factor;
         EXPECT_EQ(f.t.scratch, 0x7FFC4000u);
     }
     Net f;
@@ -391,8 +421,9 @@ TEST(LanMotion, AngleWordsAndTheOffRoadProgress) {
     f.memory.put32(0x799D18, 0x100000);
     f.memory.put8(0x7DD138, 2);
     f.memory.putf(entry(2) + 100, 5.0f);
+    const GuestDiff diff = net_diff(f.memory);
     EXPECT_EQ(f.net(0x457770, {}), 2u * 108);  // eax: the own entry's offset
-    EXPECT_EQ(f.bits(entry(2) + 100), 0u);      // +0.0
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(entry(2) + 100, 0))) << "the own entry's progress +0.0, alone";
     EXPECT_EQ(f.t.scratch, 0x7FFC4000u);
 }
 

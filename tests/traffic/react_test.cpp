@@ -181,16 +181,20 @@ TEST_F(React, BoostOnlyAboveItsLimitToTheFixedLength) {
         c.velocity(a, r.x, 0.0f, r.z);
         c.t.speed_1c4(a);
         if (r.nan_speed) c.memory.putf(a + kSpeed, std::nanf(""));
+        const GuestDiff diff = react_diff(c);
         c.t.boost_4f6820(a);
         if (!r.boosted) {
-            EXPECT_EQ(v(a, 0), r.x);
-            EXPECT_EQ(c.memory.f32(a + kSpeed), 10.0f);
+            EXPECT_TRUE(diff.wrote(GuestWrites())) << "not boosted: nothing stored";
             continue;
         }
         const float k = std::bit_cast<float>(0x3FB12FE9u), length = std::hypot(r.x, r.z);
         EXPECT_FLOAT_EQ(v(a, 0), r.x / length * k);
         EXPECT_FLOAT_EQ(v(a, 2), r.z / length * k);
         EXPECT_NEAR(c.memory.f32(a + kSpeed), k, 1e-6f);
+        // The x and z velocities and the speed, as the x87 rounds them
+        // (checked near above); y stays 0.
+        EXPECT_TRUE(diff.wrote(
+            GuestWrites().f32(a + kVel, v(a, 0)).f32(a + kVel + 8, v(a, 2)).f32(a + kSpeed, c.memory.f32(a + kSpeed))));
     }
     // Hit code 7 without bit 0 is not boosted.
     c.memory.put32(a + kHitWord, 0x1C);
@@ -231,11 +235,14 @@ TEST_F(React, SideOfTheHitFromCornersThenTheFirstEntryWithASide) {
         if (r.id >= 0) c.side(ContactCourse::record(a, 0, r.record), r.entry, r.id, r.fraction);
         // A later entry never wins over the first one.
         if (r.id >= 0 && r.record == 0) c.side(ContactCourse::record(a, 0, 1), 0, r.id == 2 ? 0 : 2, 0.75f);
-        for (u32 i = 0; i < 3; ++i) c.memory.put8(kOut + i, 0x55);
+        for (u32 i = 0; i < 4; ++i) c.memory.put8(kOut + i, 0x55);
+        const GuestDiff diff = react_diff(c);
         c.t.side_4f6640(a, kOut, kOut + 1, kOut + 2);
-        EXPECT_EQ(static_cast<std::int8_t>(c.memory.u8(kOut)), r.o1);
-        EXPECT_EQ(static_cast<std::int8_t>(c.memory.u8(kOut + 1)), r.o2);
-        EXPECT_EQ(static_cast<std::int8_t>(c.memory.u8(kOut + 2)), r.o3);
+        // The three side bytes alone: the byte after them keeps its 0x55.
+        EXPECT_TRUE(diff.wrote(GuestWrites()
+                                   .u8(kOut, static_cast<std::uint8_t>(r.o1))
+                                   .u8(kOut + 1, static_cast<std::uint8_t>(r.o2))
+                                   .u8(kOut + 2, static_cast<std::uint8_t>(r.o3))));
     }
 }
 
@@ -251,12 +258,17 @@ TEST_F(React, ImpactSoundsAreSilentForACarInStates2And3OfASession) {
         for (int which = 0; which < 2; ++which) {
             c.calls.clear();
             c.memory.put8(a + kHold, 0);
+            c.memory.put8(a + kHold + 1, 0x5A);  // beside the hold: a wider store shows
+            const GuestDiff diff = react_diff(c);
             if (which == 0)
                 c.t.impact_se_4f65d0(b, a, 1);
             else
                 c.t.impact_se_4f67a0(a, 1);
             EXPECT_EQ(sounds().size(), r.plays ? 1u : 0u) << r.session << " " << r.state << " " << which;
-            EXPECT_EQ(c.memory.u8(a + kHold), r.plays ? 60 : 0) << r.session << " " << r.state << " " << which;
+            // A sound starts the hold; a silent car is left as it was.
+            GuestWrites w;
+            if (r.plays) w.u8(a + kHold, 60);
+            EXPECT_TRUE(diff.wrote(w)) << r.session << " " << r.state << " " << which;
         }
     }
 }
@@ -307,12 +319,15 @@ TEST_F(React, LightRestitutionPushesEachCarApartAtItsSpeedUpToTheMedium) {
         c.memory.put32(b + kFlags, 0);
         c.memory.putf(a + kSpeed, 2.0f);
         c.memory.putf(b + kSpeed, 6.0f);
+        const GuestDiff diff = react_diff(c);
         c.t.exchange_4f7bf0(a, b);
-        EXPECT_EQ(v(a, 0), r.ax) << r.held;
-        EXPECT_EQ(v(b, 0), -1.5f + 4.0f) << "b's speed above the medium: pushed by the medium";
-        EXPECT_EQ(v(a, 1), 0.0f);
-        EXPECT_EQ(c.memory.f32(b + kSpeed), 2.5f);
-        EXPECT_EQ(c.bits(a + kFlags) & 0x4000000u, r.held ? 0u : 0x4000000u);
+        // Along x only (b's speed above the medium: pushed by the medium);
+        // a held car is not pushed nor marked, but both speeds are renewed.
+        GuestWrites w;
+        if (!r.held) w.f32(a + kVel, r.ax).u32(a + kFlags, 0x4000000u);
+        w.f32(a + kSpeed, std::fabs(r.ax));
+        w.f32(b + kVel, -1.5f + 4.0f).u32(b + kFlags, 0x4000000u).f32(b + kSpeed, 2.5f);
+        EXPECT_TRUE(diff.wrote(w)) << r.held;
     }
 }
 
@@ -328,9 +343,20 @@ TEST_F(React, LineOfCentresExchangeWeightByClosingSpeed) {
         c.velocity(b, 0.0f, 0.0f, 0.0f);
         c.memory.put32(a + kFlags, 0);
         c.memory.put32(b + kFlags, 0);
+        c.memory.putf(a + kSpeed, 99.0f);
+        c.memory.putf(b + kSpeed, 99.0f);
+        const GuestDiff diff = react_diff(c);
         c.t.exchange_4f8210(a, b);
-        EXPECT_EQ(v(a, 0), r.closing - r.w * (0.5f * r.closing)) << r.closing;
-        EXPECT_EQ(v(b, 0), r.w * (0.5f * r.closing)) << r.closing;
+        // Along x only; both cars marked as exchanged, both speeds renewed.
+        const float va = r.closing - r.w * (0.5f * r.closing), vb = r.w * (0.5f * r.closing);
+        EXPECT_TRUE(diff.wrote(GuestWrites()
+                                   .f32(a + kVel, va)
+                                   .f32(b + kVel, vb)
+                                   .u32(a + kFlags, 0x4000000u)
+                                   .u32(b + kFlags, 0x4000000u)
+                                   .f32(a + kSpeed, std::fabs(va))
+                                   .f32(b + kSpeed, std::fabs(vb))))
+            << r.closing;
     }
 }
 
@@ -354,9 +380,11 @@ struct Rival : React {
 TEST_F(Rival, FlagBit0ClearPlaysOnlyTheLightSound) {
     c.memory.put32(a + kFlags, 0);
     c.memory.put32(a + 0x31C, 2);
+    const GuestDiff diff = react_diff(c);
     c.t.react_4f76e0(a, b);
     EXPECT_EQ(c.count(0x4A6EA0), 0u);
     EXPECT_EQ(sounds(), std::vector<u32>{4});
+    EXPECT_TRUE(diff.wrote(GuestWrites().u8(a + kHold, 60))) << "the sound's hold alone";
 }
 
 TEST_F(Rival, HeavyHitStartsTheHeavyKindUnlessItIsKind14) {
@@ -369,7 +397,15 @@ TEST_F(Rival, HeavyHitStartsTheHeavyKindUnlessItIsKind14) {
         c.memory.put8(a + kHold, 0);
         c.memory.put8(a + 0x282, 0);
         c.memory.put32(0x6AC8D4, r.kind);
+        c.memory.put32(a + kFlags, 1);
+        const GuestDiff diff = react_diff(c);
         c.t.react_4f76e0(a, b);
+        // The crash mark and the sound's hold either way; the impact level
+        // only with the crash.
+        GuestWrites w;
+        w.u32(a + kFlags, 1u | 0x80000u).u8(a + kHold, 60);
+        if (r.crashes) w.u8(a + 0x282, 64);
+        EXPECT_TRUE(diff.wrote(w)) << r.kind;
         EXPECT_EQ(c.count(0x4A6EA0), r.crashes) << r.kind;
         EXPECT_EQ(sounds(), std::vector<u32>{300}) << "the heavy row";
         EXPECT_EQ(c.memory.u8(a + 0x282), r.crashes ? 64 : 0);
@@ -473,8 +509,17 @@ TEST_F(Rival, AHitWithCode6AndBit1NamesTheHitter) {
         c.memory.put32(a + 0xC60, 410);
         c.memory.put32(a + kHitWord, r.word);
         c.memory.put8(a + kHold, 0);
+        c.memory.put32(a + kFlags, 1);
+        c.memory.put8(a + 0x282, 0);
+        const GuestDiff diff = react_diff(c);
         c.t.react_4f76e0(a, b);
-        EXPECT_EQ(c.bits(a + 0xC60), r.named ? c.bits(b) : 410u) << r.word;
+        // The heavy hit of every row: the crash mark, the impact level and
+        // the sound's hold; the hitter named by its index word only for
+        // code 6 with bit 1.
+        GuestWrites w;
+        w.u32(a + kFlags, 1u | 0x80000u).u8(a + 0x282, 64).u8(a + kHold, 60);
+        if (r.named) w.u32(a + 0xC60, c.bits(b));
+        EXPECT_TRUE(diff.wrote(w)) << r.word;
     }
 }
 

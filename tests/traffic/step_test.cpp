@@ -18,6 +18,27 @@ namespace {
 using namespace velora::test_support::manager;
 
 constexpr std::int16_t kAt = 200;
+constexpr u32 kNoSlot = 410;
+
+// The contact pass's reset of running car k: no last hitter, no watched
+// car, no car in contact.
+void contact_reset(velora::test_support::GuestWrites& w, u32 k) {
+    for (u32 field : {2792u, 3168u, 3540u}) w.u32(car(k) + field, kNoSlot);
+}
+
+// The counters the step zeroes and its own counter hold other values
+// first, so that each of their writes shows.
+void before_the_step(Manager& f) {
+    f.memory.put8(0x800D28, 0x5A);
+    f.memory.put8(0x800D52, 0x5B);
+    f.memory.put32(0x804350, 6);
+}
+
+// The step's counters after it: the racers' and the others' counts, the
+// step counter one on.
+void counters(velora::test_support::GuestWrites& w, std::uint8_t racers, std::uint8_t others) {
+    w.u8(0x800D28, racers).u8(0x800D52, others).u32(0x804350, 7);
+}
 
 struct Step : Manager {
     explicit Step(u32 mode = 1) {
@@ -47,6 +68,12 @@ struct Step : Manager {
         memory.put16(car(k) + 100, static_cast<std::uint16_t>(kAt + ahead));
         memory.put32(car(k) + 4, racer ? 0x20u : 0u);
         memory.put32(car(k) + 804, 3);
+    }
+    // The step's whole difference is taken around it but for the scratch
+    // stack its helpers leave their words on.
+    velora::test_support::GuestDiff diff() const {
+        namespace tm = velora::platform::traffic_module;
+        return velora::test_support::GuestDiff::writable_but(memory, tm::kScratchFloor, tm::kScratchTop - tm::kScratchFloor);
     }
     std::size_t closed(u32 slot) const {
         std::size_t n = 0;
@@ -92,12 +119,20 @@ TEST(TrafficStep, LeavingTheWindow) {
         f.memory.put32(0x80FB14, c.spawned ? 1 : 0);
         f.answer(0x44C940, 3);  // unspawned, the distance compares stages first: one stage
         f.memory.put32(0x7F9600, c.rear);
+        before_the_step(f);
+        f.memory.put8(0x800D4C, 0x77);  // the leaving rival's byte: its write shows
+        const auto diff = f.diff();
         f.t.traffic_47eba0();
         // A leaving car's timer is 0: it closes (traffic) or is released
-        // (racer) in the same step and is not counted.
-        const u32 counted = f.memory.u8(c.racer ? 0x800D28 : 0x800D52);
-        EXPECT_EQ(counted, c.leaves ? 0u : 1u) << c.name;
-        EXPECT_EQ(f.memory.u8(0x800D41) == 33, c.racer && c.leaves && c.ahead > 60) << c.name;
+        // (racer) in the same step and is not counted; a racer leaving ahead
+        // names its model (33) and byte +18 (0). The running cars' contact
+        // resets and the counters complete the step's difference.
+        velora::test_support::GuestWrites w;
+        contact_reset(w, 0);
+        contact_reset(w, k);
+        counters(w, c.racer && !c.leaves ? 1 : 0, !c.racer && !c.leaves ? 1 : 0);
+        if (c.racer && c.leaves && c.ahead > 60) w.u8(0x800D41, 33).u8(0x800D4C, 0);
+        EXPECT_TRUE(diff.wrote(w)) << c.name;
         // An unspawned race's racer is closed as traffic is.
         EXPECT_EQ(f.closed(8 + k), 0u + ((!c.racer || !c.spawned) && c.leaves)) << c.name;
     }
@@ -158,9 +193,21 @@ TEST(TrafficStep, LeavingTheThrillChaseWindow) {
         f.run(k, c.ahead, c.racer);
         f.memory.put16(car(k) + 396, static_cast<std::uint16_t>(kAt + c.before));
         f.memory.put32(car(k) + 3164, c.flags_d);
+        before_the_step(f);
+        const std::uint16_t spin = f.memory.u16(0x8037B0);
+        const auto diff = f.diff();
         f.t.traffic_47eba0();
-        EXPECT_EQ(f.memory.u32(car(k) + 3164) & 1u, c.leaves ? 1u : 0u) << c.name;
-        EXPECT_EQ(f.memory.i16(car(k) + 2916), c.leaves ? 60 : 0) << c.name;
+        // The whole step: a leaving car's full timer and leave bit, else
+        // the car counted; the contact resets, the pair records emptied and
+        // their spin turned, the counters.
+        velora::test_support::GuestWrites w;
+        contact_reset(w, 0);
+        contact_reset(w, k);
+        if (c.leaves) w.u16(car(k) + 2916, 60).u32(car(k) + 3164, c.flags_d | 1u);
+        for (u32 r = 0; r < 10; ++r) w.u32(0x800AF8 + 56 * r, kNoSlot).u32(0x800AF8 + 56 * r + 4, kNoSlot);
+        w.u16(0x8037B0, static_cast<std::uint16_t>(spin + 546));
+        counters(w, !c.leaves && c.racer ? 1 : 0, !c.leaves && !c.racer ? 1 : 0);
+        EXPECT_TRUE(diff.wrote(w)) << c.name;
     }
 }
 
@@ -171,13 +218,28 @@ TEST(TrafficStep, LeaveTimerThenCloseOrRelease) {
         f.run(k, 10, racer);
         f.memory.put32(car(k) + 3164, 1u | 1u << 14);
         f.memory.put16(car(k) + 2916, 2);
+        f.memory.put32(0x804350, 6);
+        // Counters the step zeroes, and the cars' contact fields, hold
+        // other values so that each write shows.
+        f.memory.put8(0x800D28, 0x5A);
+        f.memory.put8(0x800D52, 0x5B);
+        const auto waits = f.diff();
         f.t.traffic_47eba0();
         EXPECT_EQ(f.closed(8 + k), 0u);
-        EXPECT_EQ(f.memory.u32(car(k) + 3164), 1u | 1u << 14) << "waits for its timer";
+        // Waiting for its timer: the leaving car is counted nowhere and
+        // keeps its flags; the step counter turns.
+        velora::test_support::GuestWrites w;
+        contact_reset(w, 0);
+        contact_reset(w, k);
+        w.u8(0x800D28, 0).u8(0x800D52, 0).u32(0x804350, 7);
+        EXPECT_TRUE(waits.wrote(w)) << racer;
         f.memory.put16(car(k) + 2916, 0);
+        const auto ends = f.diff();
         f.t.traffic_47eba0();
         EXPECT_EQ(f.closed(8 + k), racer ? 0u : 1u) << racer;
-        EXPECT_EQ(f.memory.u32(car(k) + 3164), 0u) << racer;
+        // Its timer run out, it is closed (traffic) or released (racer):
+        // its leave flags cleared, the counter on.
+        EXPECT_TRUE(ends.wrote(velora::test_support::GuestWrites().u32(car(k) + 3164, 0).u32(0x804350, 8))) << racer;
     }
 }
 
@@ -197,7 +259,21 @@ TEST(TrafficStep, NetworkHandOverByOwnerFields) {
         f.memory.put8(car(12) + 3529, 0x11);
         f.memory.put8(0x7E16FC + 2140 * 8, 1);  // the car's network record: it exists
         f.memory.put32(0x7DD41C + 2140 * 20, c.current << 3 | c.next << 7);
+        before_the_step(f);
+        const auto diff = f.diff();
         f.t.traffic_47eba0();
+        // The hand-over marks every traffic car another machine drives (the
+        // slots without a record word name machine 0), car 12 only when its
+        // owner is not this machine, whose owner bytes then follow it; the
+        // car counted, the spawn delay reset (the player does not lead),
+        // the counters. No contact pass runs (0x4963B0 answers 0).
+        velora::test_support::GuestWrites w;
+        for (u32 j = 4; j < 24; ++j)
+            if (j != 12 || c.control == 0x4758C0) w.u32(car(j) + 4, 2);
+        if (c.owner_bytes != 0x11) w.u8(car(12) + 3528, c.owner_bytes).u8(car(12) + 3529, c.owner_bytes);
+        w.u8(0x804348, 4);
+        counters(w, 0, 1);
+        EXPECT_TRUE(diff.wrote(w)) << c.next;
         u32 control = 0;
         for (const auto& call : f.calls)
             if (call.address == 0x440BB0 && call.args[0] == 20) control = call.args[1];
@@ -236,18 +312,29 @@ TEST(TrafficStep, ControlReArmOnAChangeOfTheControlByte) {
         f.memory.put32(car(k) + 4, c.flags);
         f.memory.put8(car(k) + 102, 1);
         f.memory.put32(car(0) + 4, 0x3);
+        before_the_step(f);
+        const auto diff = f.diff();
         f.t.traffic_47eba0();
+        // The whole step: the re-armed car's flags and lane, the control
+        // byte and its copy (5), the running cars' contact resets and the
+        // counters (the player's car, marked by bit 0, is not counted).
+        {
+            velora::test_support::GuestWrites w;
+            if (c.flags_after != c.flags) w.u32(car(k) + 4, c.flags_after);
+            if (c.lane_after != 1) w.u8(car(k) + 102, c.lane_after);
+            w.u8(0x800D4D, 5).u8(0x80373A, 5);
+            contact_reset(w, 0);
+            if (c.running) contact_reset(w, k);
+            const bool counted = c.running && (c.flags_after & 1u) == 0;
+            counters(w, counted && (c.flags_after & 0x20u) != 0 ? 1 : 0, counted && (c.flags_after & 0x20u) == 0 ? 1 : 0);
+            EXPECT_TRUE(diff.wrote(w)) << c.name;
+        }
         std::vector<std::vector<u32>> rearms;
         for (const auto& call : f.calls)
             if (call.address == 0x440BB0) rearms.push_back({call.args[0], call.args[1]});
         using Calls = std::vector<std::vector<u32>>;
         const Calls expected = c.rearmed ? Calls{{8 + k, 0x47E780u}} : Calls{};
         EXPECT_EQ(rearms, expected) << c.name;
-        EXPECT_EQ(f.memory.u32(car(k) + 4), c.flags_after) << c.name;
-        EXPECT_EQ(f.memory.u8(car(k) + 102), c.lane_after) << c.name;
-        EXPECT_EQ(f.memory.u32(car(0) + 4) & 3u, 3u) << "the player's car is not re-armed";
-        EXPECT_EQ(f.memory.u8(0x80373A), 5u);
-        EXPECT_EQ(f.memory.u8(0x800D4D), 5u);
         f.calls.clear();
         f.memory.put32(car(k) + 4, c.flags);
         f.t.traffic_47eba0();
@@ -290,9 +377,17 @@ TEST(TrafficStep, TheOtherBranchOfAForkLeaves) {
         f.memory.put32(car(k) + 104, c.car_key);
         f.memory.put32(car(0) + 96, c.player_branch);
         f.memory.put32(car(k) + 96, c.car_branch);
+        before_the_step(f);
+        const auto diff = f.diff();
         f.t.traffic_47eba0();
         EXPECT_EQ(f.closed(8 + k), c.leaves ? 1u : 0u) << c.name;
-        EXPECT_EQ(f.memory.u8(0x800D52), c.leaves ? 0u : 1u) << c.name;
+        // A leaving car is closed in the same step, its leave bit set and
+        // cleared again: the contact resets and the counters alone.
+        velora::test_support::GuestWrites w;
+        contact_reset(w, 0);
+        contact_reset(w, k);
+        counters(w, 0, c.leaves ? 0 : 1);
+        EXPECT_TRUE(diff.wrote(w)) << c.name;
     }
 }
 
@@ -303,14 +398,15 @@ TEST(TrafficStep, ThrillChaseWithoutTrafficSendsTheMainRoadCarsAway) {
         const char* name;
         u32 flags, course, state, flags_d;
         bool leaves;
+        bool closed = false;  // closed in this step (off the player's window, or its timer out)
     };
     const Case cases[] = {
         {"a car on the main road", 0, 0, 3, 0, true},
         {"a racer too", 0x20, 0, 3, 0, true},
         {"marked by bit 0", 1, 0, 3, 0, false},
-        {"on a branch", 0, 1, 3, 0, false},
+        {"on a branch: out of the player's window instead", 0, 1, 3, 0, false, true},
         {"in state 6", 0, 0, 6, 0, false},
-        {"already leaving", 0, 0, 3, 1, false},
+        {"already leaving", 0, 0, 3, 1, false, true},
         {"held by bit 18", 0, 0, 3, 1u << 18, false},
     };
     for (const Case& c : cases) {
@@ -322,10 +418,25 @@ TEST(TrafficStep, ThrillChaseWithoutTrafficSendsTheMainRoadCarsAway) {
         f.memory.put32(car(k) + 804, c.state);
         f.memory.put32(car(k) + 3164, c.flags_d);
         f.memory.put16(car(k) + 2916, 0);
+        before_the_step(f);
+        const std::uint16_t spin = f.memory.u16(0x8037B0);
+        const auto diff = f.diff();
         f.t.traffic_47eba0();
-        EXPECT_EQ(f.memory.i16(car(k) + 2916), c.leaves ? 60 : 0) << c.name;
-        if (c.leaves) { EXPECT_EQ(f.memory.u32(car(k) + 3164) & 1u, 1u) << c.name; }
-        if (c.leaves) { EXPECT_EQ(f.closed(8 + k), 0u) << c.name << ": the timer runs first"; }
+        EXPECT_EQ(f.closed(8 + k), c.closed ? 1u : 0u) << c.name << (c.leaves ? ": the timer runs first" : "");
+        // The whole step: a car sent away with a full timer, one already
+        // leaving closed with its bits cleared, any other counted unless
+        // marked; the contact resets, the pair records emptied and the pair
+        // icons' spin turned, the counters.
+        velora::test_support::GuestWrites w;
+        contact_reset(w, 0);
+        contact_reset(w, k);
+        if (c.leaves) w.u16(car(k) + 2916, 60).u32(car(k) + 3164, c.flags_d | 1u);
+        if (!c.leaves && (c.flags_d & 1u) != 0) w.u32(car(k) + 3164, c.flags_d & ~1u);
+        for (u32 r = 0; r < 10; ++r) w.u32(0x800AF8 + 56 * r, kNoSlot).u32(0x800AF8 + 56 * r + 4, kNoSlot);
+        w.u16(0x8037B0, static_cast<std::uint16_t>(spin + 546));
+        const bool counted = !c.leaves && !c.closed && (c.flags & 1u) == 0;
+        counters(w, counted && (c.flags & 0x20u) != 0 ? 1 : 0, counted && (c.flags & 0x20u) == 0 ? 1 : 0);
+        EXPECT_TRUE(diff.wrote(w)) << c.name;
     }
 }
 
@@ -345,8 +456,19 @@ TEST(TrafficStep, TrafficIsCountedOnThePlayersSide) {
         f.run(k, 5);
         f.memory.put32(car(k) + 4, c.car_side << 24);
         f.memory.put8(car(0) + 7, c.player_side);
+        f.memory.put8(0x800D28, 0x5A);
+        f.memory.put8(0x800D52, 0x5B);
+        f.memory.put32(0x804350, 6);
+        const auto diff = f.diff();
         f.t.traffic_47eba0();
-        EXPECT_EQ(f.memory.u8(0x800D52), c.counted) << int(c.player_side) << ' ' << c.car_side;
+        // The whole step: both cars' contact fields reset, the racers'
+        // counter zeroed, the others' holding the car or not, the step
+        // counter turned.
+        velora::test_support::GuestWrites w;
+        contact_reset(w, 0);
+        contact_reset(w, k);
+        w.u8(0x800D28, 0).u8(0x800D52, static_cast<std::uint8_t>(c.counted)).u32(0x804350, 7);
+        EXPECT_TRUE(diff.wrote(w)) << int(c.player_side) << ' ' << c.car_side;
     }
 }
 
@@ -363,8 +485,15 @@ TEST(TrafficStep, NetworkSpawnDelayCountsDownWhileThePlayerLeads) {
         f.memory.put32(0x680AD4, 4);
         f.answer(0x4503C0, c.leader);
         f.memory.put8(0x804348, c.delay);
+        // The delay's neighbours hold a pattern, so a wider write shows.
+        f.memory.put8(0x804349, 0xC5);
+        f.memory.put16(0x80434A, 0xC6C7);
+        f.memory.put32(0x804350, 6);
+        const auto diff = f.diff();
         f.t.traffic_47eba0();
-        EXPECT_EQ(f.memory.u8(0x804348), c.after) << c.leader << ' ' << int(c.delay);
+        // The network step without its contact pass (0x4963B0 answers 0):
+        // the delay byte and the step counter alone.
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites().u8(0x804348, c.after).u32(0x804350, 7))) << c.leader << ' ' << int(c.delay);
     }
 }
 
@@ -412,9 +541,16 @@ TEST(TrafficStep, NetworkOwnerPassKeepsHandsOverOrSendsAway) {
         f.answer(0x44FF10, c.local_off);
         f.memory.put8(car(k) + 2924, c.hit);
         f.memory.put16(car(k) + 2916, static_cast<std::uint16_t>(c.timer));
+        // Flags beside the leave bit, so that a leave that stores the word
+        // whole shows.
+        f.memory.put32(car(k) + 3164, 0x00A50000);
+        const auto diff = f.diff();
         f.t.lan_owners_4780d0(4);
-        EXPECT_EQ(f.memory.u32(car(k) + 3164) & 1u, c.leaves ? 1u : 0u) << c.name;
-        EXPECT_EQ(f.memory.u8(car(k) + 3529), c.owner) << c.name;
+        // The pass writes the car's leave bit or its owner byte, or nothing.
+        velora::test_support::GuestWrites w;
+        if (c.leaves) w.u32(car(k) + 3164, 0x00A50001);
+        if (c.owner != 0x11) w.u8(car(k) + 3529, c.owner);
+        EXPECT_TRUE(diff.wrote(w)) << c.name;
     }
 }
 
@@ -425,14 +561,18 @@ TEST(TrafficStep, NetworkOwnerPassLeavesOtherMachinesCarsAndClosesGoneOnes) {
         f.memory.put32(0x680AD4, 4);
         const u32 k = 12;
         f.run(k, 200);
-        f.memory.put32(car(k) + 3164, 1);
+        f.memory.put32(car(k) + 3164, 0x00A50001);
         f.memory.put8(0x7E16FC + 2140 * (k - 4), exists ? 1 : 0);
         f.memory.put8(car(k) + 3528, 5);
         f.memory.put8(car(k) + 3529, 0x11);
         f.answer(0x455C10, 7);
+        const auto diff = f.diff();
         f.t.lan_owners_4780d0(4);
-        EXPECT_EQ(f.memory.u32(car(k) + 3164), exists ? 1u : 0u);
-        EXPECT_EQ(f.memory.u8(car(k) + 3529), exists ? 0x11 : 7);
+        // Another machine's car is left as it is; a gone one loses its
+        // leave bit alone and is given to no one (7).
+        velora::test_support::GuestWrites w;
+        if (!exists) w.u32(car(k) + 3164, 0x00A50000).u8(car(k) + 3529, 7);
+        EXPECT_TRUE(diff.wrote(w)) << exists;
         EXPECT_EQ(f.closed(8 + k), exists ? 0u : 1u);
     }
 }

@@ -122,6 +122,14 @@ public:
         entries_.push_back({at, std::move(entry)});
         return *this;
     }
+    // The bytes of `b` at `at` that differ from what `m` holds now, stated
+    // before the call: a write of the same value cannot show, so a row that
+    // builds a record whole states only the bytes the call changes.
+    GuestWrites& changes(const platform::PcRaceMemory& m, std::uint32_t at, const std::vector<std::uint8_t>& b) {
+        for (std::uint32_t i = 0; i < b.size(); ++i)
+            if (m.u8(at + i) != b[i]) u8(at + i, b[i]);
+        return *this;
+    }
     // A zero-terminated text.
     GuestWrites& text(std::uint32_t at, const std::string& s) {
         std::vector<std::uint8_t> b(s.begin(), s.end());

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "network_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace lan_session_fixture {
@@ -177,6 +178,33 @@ protected:
         float v;
         std::memcpy(&v, &b, 4);
         return v;
+    }
+    static std::vector<std::uint8_t> le(u32 v, u32 n = 4) {
+        std::vector<std::uint8_t> b;
+        for (u32 i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        return b;
+    }
+    // Player p's outgoing packet once `records` are queued into it from
+    // empty, each record's length below 256: the head placeholder, the
+    // records in order, each but the last closed with the code 0x20; the
+    // length, the write position 2, the open record's offset, the closed
+    // records' lengths and count. Stated as far as they differ from now.
+    void packet_writes(test_support::GuestWrites& w, u32 p, const std::vector<std::vector<std::uint8_t>>& records) const {
+        std::vector<std::uint8_t> bytes = {0, 0};
+        u32 open = 0;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            open = static_cast<u32>(bytes.size());
+            bytes.insert(bytes.end(), records[i].begin(), records[i].end());
+            if (i + 1 < records.size()) {
+                bytes[open] |= 0x20;
+                w.changes(f.memory, p + kClosedLengths + 4 * static_cast<u32>(i), le(static_cast<u32>(records[i].size())));
+            }
+        }
+        w.changes(f.memory, p + kOutgoing + 20, bytes);
+        w.changes(f.memory, p + kOutgoing + 8, le(static_cast<u32>(bytes.size())));
+        w.changes(f.memory, p + kOutgoing + 16, le(2));
+        w.changes(f.memory, p + kOpenRecord, le(open));
+        w.changes(f.memory, p + kClosedCount, le(static_cast<u32>(records.size()) - 1));
     }
 };
 

@@ -18,25 +18,6 @@ protected:
     void fill_player(u32 p, std::uint8_t fill, u32 bytes = 600) {
         for (u32 i = 0; i < bytes; ++i) f.put8(p + i, fill);
     }
-    // The bytes of `b` at `at` that differ from what the guest holds now
-    // (stated before the call): a write of the same value cannot show.
-    void differing(test_support::GuestWrites& w, u32 at, const std::vector<std::uint8_t>& b) const {
-        for (u32 i = 0; i < b.size(); ++i)
-            if (f.u8(at + i) != b[i]) w.u8(at + i, b[i]);
-    }
-    static std::vector<std::uint8_t> le(u32 v) { return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)}; }
-    // Player p's outgoing packet once one record is queued into it from
-    // empty: the head placeholder and the record, the length, the write
-    // position 2, the open record's offset 2, no closed record.
-    void packet_writes(test_support::GuestWrites& w, u32 p, const std::vector<std::uint8_t>& record) const {
-        std::vector<std::uint8_t> bytes = {0, 0};
-        bytes.insert(bytes.end(), record.begin(), record.end());
-        differing(w, p + kOutgoing + 20, bytes);
-        differing(w, p + kOutgoing + 8, le(static_cast<u32>(bytes.size())));
-        differing(w, p + kOutgoing + 16, le(2));
-        differing(w, p + kOpenRecord, le(2));
-        differing(w, p + kClosedCount, le(0));
-    }
 };
 
 // ---- State byte ------------------------------------------------------------------------
@@ -406,7 +387,7 @@ TEST_F(LanSessionPlayersTest, RaceStateRecordsGoToEveryConnectedOtherPlayer) {
         u32 sum = 0;
         for (const std::uint8_t x : record) sum += x;
         record.push_back(static_cast<std::uint8_t>(sum));
-        packet_writes(w, p, record);
+        packet_writes(w, p, {record});
     }
     const auto sent = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4F5A60, 0, {frames, 144}).removed, 0u);

@@ -20,39 +20,6 @@ protected:
         LanSessionTest::SetUp();
         session(s, {own, host}, own, host);
     }
-    // The bytes of `b` at `at` that differ from what the guest holds now
-    // (stated before the call): a write of the same value cannot show.
-    void differing(test_support::GuestWrites& w, u32 at, const std::vector<std::uint8_t>& b) const {
-        for (u32 i = 0; i < b.size(); ++i)
-            if (f.u8(at + i) != b[i]) w.u8(at + i, b[i]);
-    }
-    static std::vector<std::uint8_t> le(u32 v, u32 n = 4) {
-        std::vector<std::uint8_t> b;
-        for (u32 i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-        return b;
-    }
-    // Player p's outgoing packet once `records` are queued into it from
-    // empty, each record's length below 256: the head placeholder, the
-    // records in order, each but the last closed with the code 0x20; the
-    // length, the write position 2, the open record's offset, the closed
-    // records' lengths and count. Stated as far as they differ from now.
-    void packet_writes(test_support::GuestWrites& w, u32 p, const std::vector<std::vector<std::uint8_t>>& records) const {
-        std::vector<std::uint8_t> bytes = {0, 0};
-        u32 open = 0;
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            open = static_cast<u32>(bytes.size());
-            bytes.insert(bytes.end(), records[i].begin(), records[i].end());
-            if (i + 1 < records.size()) {
-                bytes[open] |= 0x20;
-                differing(w, p + kClosedLengths + 4 * static_cast<u32>(i), le(static_cast<u32>(records[i].size())));
-            }
-        }
-        differing(w, p + kOutgoing + 20, bytes);
-        differing(w, p + kOutgoing + 8, le(static_cast<u32>(bytes.size())));
-        differing(w, p + kOutgoing + 16, le(2));
-        differing(w, p + kOpenRecord, le(open));
-        differing(w, p + kClosedCount, le(static_cast<u32>(records.size()) - 1));
-    }
 };
 
 TEST_F(LanSessionRaceStartTest, ArmingAndTheFailedStart) {
@@ -239,16 +206,16 @@ protected:
         if (spent)
             for (u32 i = 0; i < 4; ++i) record[1 + i] = static_cast<std::uint8_t>((seq + 1) >> (8 * i));
         test_support::GuestWrites w;
-        differing(w, b + 20, le(held, 2));
-        differing(w, b + 22, {static_cast<std::uint8_t>(spent ? 1 : 0)});
-        differing(w, b + 8, le(static_cast<u32>(record.size())));
-        differing(w, b + 16, le(spent ? 5 : static_cast<u32>(record.size())));
-        differing(w, data, record);
+        w.changes(f.memory, b + 20, le(held, 2));
+        w.changes(f.memory, b + 22, {static_cast<std::uint8_t>(spent ? 1 : 0)});
+        w.changes(f.memory, b + 8, le(static_cast<u32>(record.size())));
+        w.changes(f.memory, b + 16, le(spent ? 5 : static_cast<u32>(record.size())));
+        w.changes(f.memory, data, record);
         if (spent) {
-            differing(w, ss + 104 + 4 * t, le(seq + 1));
+            w.changes(f.memory, ss + 104 + 4 * t, le(seq + 1));
             const u32 count = f.u32(ss + 20);
             for (u32 i = 0; i < count; ++i)
-                if (const u32 p = f.u32(ss + 24 + 4 * i); p != f.u32(ss + 88)) differing(w, p + 600 + t, {1});
+                if (const u32 p = f.u32(ss + 24 + 4 * i); p != f.u32(ss + 88)) w.changes(f.memory, p + 600 + t, {1});
         }
         return w;
     }

@@ -114,12 +114,6 @@ protected:
             f.put32(p + 0x2A4, 1304);
         }
     }
-    // The bytes of `b` at `at` that differ from what the guest holds now
-    // (stated before the call): a write of the same value cannot show.
-    void differing(test_support::GuestWrites& w, std::uint32_t at, const Bytes& b) const {
-        for (std::uint32_t i = 0; i < b.size(); ++i)
-            if (f.u8(at + i) != b[i]) w.u8(at + i, b[i]);
-    }
     static Bytes le(std::uint32_t v, std::uint32_t n = 4) {
         Bytes b;
         for (std::uint32_t i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -148,9 +142,9 @@ protected:
         for (std::size_t i = closed.size(); i-- > 0;) bytes.push_back(static_cast<std::uint8_t>(closed[i]));
         const std::uint32_t head = bytes.size() < 3 ? 0 : static_cast<std::uint32_t>(bytes.size()) - 2;
         bytes[0] = static_cast<std::uint8_t>(head), bytes[1] = static_cast<std::uint8_t>(head >> 8);
-        differing(w, p + 0x2AC, bytes);
-        differing(w, p + 0x7C4, le(open));
-        for (std::size_t i = 0; i < closed.size(); ++i) differing(w, p + 0x7C8 + 4 * static_cast<std::uint32_t>(i), le(closed[i]));
+        w.changes(f.memory, p + 0x2AC, bytes);
+        w.changes(f.memory, p + 0x7C4, le(open));
+        for (std::size_t i = 0; i < closed.size(); ++i) w.changes(f.memory, p + 0x7C8 + 4 * static_cast<std::uint32_t>(i), le(closed[i]));
     }
     // The own player's state record as the state writer puts it after the
     // type byte 25: id, no sub-player, the address (IPv4, port, second
@@ -187,28 +181,28 @@ protected:
         if (changed)
             for (std::uint32_t i = 0; i < count; ++i)
                 if (const std::uint32_t p = session_word(0x18 + 4 * i); p != own) records[p].push_back(packet);
-        differing(w, 0x63D944, le(f.u32(0x63D938) & 0xFFFF, 2));
-        differing(w, 0x63D938, le(static_cast<std::uint32_t>(packet.size())));
-        differing(w, 0x63D940, le(static_cast<std::uint32_t>(packet.size())));
-        differing(w, f.u32(0x63D934), packet);
-        differing(w, kSession + 0x94, le(session_word(0x94) + 1));
-        differing(w, 0x850B18, le(f.u32(0x850B18) + 1));
-        differing(w, 0x830BE8, le(f.u32(0x830BE8) + 1));
+        w.changes(f.memory, 0x63D944, le(f.u32(0x63D938) & 0xFFFF, 2));
+        w.changes(f.memory, 0x63D938, le(static_cast<std::uint32_t>(packet.size())));
+        w.changes(f.memory, 0x63D940, le(static_cast<std::uint32_t>(packet.size())));
+        w.changes(f.memory, f.u32(0x63D934), packet);
+        w.changes(f.memory, kSession + 0x94, le(session_word(0x94) + 1));
+        w.changes(f.memory, 0x850B18, le(f.u32(0x850B18) + 1));
+        w.changes(f.memory, 0x830BE8, le(f.u32(0x830BE8) + 1));
         if (state == session_word(0x9C) && substate == session_word(0xA0)) {
-            differing(w, kSession + 0x98, le(session_word(0x98) + 1));
+            w.changes(f.memory, kSession + 0x98, le(session_word(0x98) + 1));
         } else {
-            differing(w, kSession + 0x9C, le(state));
-            differing(w, kSession + 0xA0, le(substate));
-            differing(w, kSession + 0x98, le(0));
+            w.changes(f.memory, kSession + 0x9C, le(state));
+            w.changes(f.memory, kSession + 0xA0, le(substate));
+            w.changes(f.memory, kSession + 0x98, le(0));
         }
-        differing(w, own + 0x0C, le(substate));
-        differing(w, host + 0x254, le(f.u32(host + 0x254) + 1));
+        w.changes(f.memory, own + 0x0C, le(substate));
+        w.changes(f.memory, host + 0x254, le(f.u32(host + 0x254) + 1));
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::uint32_t p = session_word(0x18 + 4 * i);
             const bool sent = records.count(p) != 0;
-            differing(w, p + 0x288, le(f.u32(p + 0x288) + 1));
-            differing(w, p + 0x28C, le(sent ? 0 : f.u32(p + 0x28C) + 1));
-            differing(w, p + 0x290, le(p == host ? 0 : f.u32(p + 0x290) + 1));
+            w.changes(f.memory, p + 0x288, le(f.u32(p + 0x288) + 1));
+            w.changes(f.memory, p + 0x28C, le(sent ? 0 : f.u32(p + 0x28C) + 1));
+            w.changes(f.memory, p + 0x290, le(p == host ? 0 : f.u32(p + 0x290) + 1));
             if (sent) flushed(w, p, records.at(p));
         }
         return w;
@@ -222,27 +216,27 @@ protected:
     // the closed count and the tail 0; the link state 2.
     void reset_writes(test_support::GuestWrites& w, std::uint32_t p) const {
         const Bytes zero(4, 0), minus(4, 0xFF);
-        differing(w, p, {0, 0});
-        for (const std::uint32_t at : {4u, 8u, 20u, 24u}) differing(w, p + at, zero);
+        w.changes(f.memory, p, {0, 0});
+        for (const std::uint32_t at : {4u, 8u, 20u, 24u}) w.changes(f.memory, p + at, zero);
         for (std::uint32_t e = 0; e < 4; ++e) {
             const std::uint32_t entry = p + 32 + 136 * e;
-            differing(w, entry, {0});
-            for (const std::uint32_t at : {24u, 28u, 32u, 36u, 44u, 52u, 104u, 116u, 120u, 124u}) differing(w, entry + at, zero);
-            differing(w, entry + 40, {0, 0, 0, 0});
-            differing(w, entry + 56, minus);
-            differing(w, entry + 60, minus);
-            differing(w, entry + 128, {0});
+            w.changes(f.memory, entry, {0});
+            for (const std::uint32_t at : {24u, 28u, 32u, 36u, 44u, 52u, 104u, 116u, 120u, 124u}) w.changes(f.memory, entry + at, zero);
+            w.changes(f.memory, entry + 40, {0, 0, 0, 0});
+            w.changes(f.memory, entry + 56, minus);
+            w.changes(f.memory, entry + 60, minus);
+            w.changes(f.memory, entry + 128, {0});
         }
         for (const std::uint32_t at : {580u, 584u, 588u, 596u, 600u, 612u, 616u, 628u, 640u, 672u, 680u, 1988u, 2024u, 2132u, 2136u})
-            differing(w, p + at, zero);
-        differing(w, p + 604, {0, 0, 0});
-        differing(w, p + 620, {0, 0, 0});
-        differing(w, p + 624, minus);
-        differing(w, p + 636, minus);
-        differing(w, p + 632, le(3600));
-        for (std::uint32_t i = 0; i < 4; ++i) differing(w, p + 644 + 4 * i, le(3600));
-        for (const std::uint32_t at : {576u, 2140u, 16u, 17u}) differing(w, p + at, {0});
-        differing(w, p + 12, le(2));
+            w.changes(f.memory, p + at, zero);
+        w.changes(f.memory, p + 604, {0, 0, 0});
+        w.changes(f.memory, p + 620, {0, 0, 0});
+        w.changes(f.memory, p + 624, minus);
+        w.changes(f.memory, p + 636, minus);
+        w.changes(f.memory, p + 632, le(3600));
+        for (std::uint32_t i = 0; i < 4; ++i) w.changes(f.memory, p + 644 + 4 * i, le(3600));
+        for (const std::uint32_t at : {576u, 2140u, 16u, 17u}) w.changes(f.memory, p + at, {0});
+        w.changes(f.memory, p + 12, le(2));
     }
     // A player's state byte with no sub-player: its state and its
     // substate plus one in bits 5 and 6.
@@ -272,19 +266,19 @@ protected:
         for (std::uint32_t i = 0; i < count; ++i) players.push_back(session_word(0x18 + 4 * i));
         std::map<std::uint32_t, std::uint32_t> c288, c28c, c290;
         for (const std::uint32_t p : players) c288[p] = f.u32(p + 0x288) + 1, c28c[p] = f.u32(p + 0x28C) + 1, c290[p] = f.u32(p + 0x290) + 1;
-        differing(w, own + 0x0C, le(0));
-        differing(w, kSession + 0x94, le(session_word(0x94) + 1));
-        differing(w, 0x850B18, le(f.u32(0x850B18) + 1));
-        differing(w, 0x830BE8, le(f.u32(0x830BE8) + 1));
+        w.changes(f.memory, own + 0x0C, le(0));
+        w.changes(f.memory, kSession + 0x94, le(session_word(0x94) + 1));
+        w.changes(f.memory, 0x850B18, le(f.u32(0x850B18) + 1));
+        w.changes(f.memory, 0x830BE8, le(f.u32(0x830BE8) + 1));
         const std::uint32_t state = f.u32(own + 8);
         std::uint32_t still = 0;
         if (state == session_word(0x9C) && session_word(0xA0) == 0) {
             still = session_word(0x98) + 1;
         } else {
-            differing(w, kSession + 0x9C, le(state));
-            differing(w, kSession + 0xA0, le(0));
+            w.changes(f.memory, kSession + 0x9C, le(state));
+            w.changes(f.memory, kSession + 0xA0, le(0));
         }
-        differing(w, kSession + 0x98, le(still));
+        w.changes(f.memory, kSession + 0x98, le(still));
         // The host messages.
         std::map<std::uint32_t, Bytes> pending;
         std::vector<Bytes> message(7);
@@ -310,19 +304,19 @@ protected:
             const bool spent = record.size() != static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(held)));
             if (spent) {
                 for (std::uint32_t i = 0; i < 4; ++i) record[1 + i] = static_cast<std::uint8_t>((seq + 1) >> (8 * i));
-                differing(w, kSession + 0x68 + 4 * t, le(seq + 1));
+                w.changes(f.memory, kSession + 0x68 + 4 * t, le(seq + 1));
                 for (const std::uint32_t p : players)
                     if (p != own) pending[p].resize(7), pending[p][t] = 1;
             }
-            differing(w, b + 20, le(held, 2));
-            differing(w, b + 22, {0});
-            differing(w, b + 8, le(static_cast<std::uint32_t>(record.size())));
-            differing(w, b + 16, le(spent ? 5 : static_cast<std::uint32_t>(record.size())));
-            differing(w, f.u32(b + 4), record);
+            w.changes(f.memory, b + 20, le(held, 2));
+            w.changes(f.memory, b + 22, {0});
+            w.changes(f.memory, b + 8, le(static_cast<std::uint32_t>(record.size())));
+            w.changes(f.memory, b + 16, le(spent ? 5 : static_cast<std::uint32_t>(record.size())));
+            w.changes(f.memory, f.u32(b + 4), record);
             message[t] = record;
             sum += spent ? seq + 1 : seq;
         }
-        differing(w, kSession + 0xA4, le(0xFFFFFFFF));
+        w.changes(f.memory, kSession + 0xA4, le(0xFFFFFFFF));
         // The removals: each refused player's slot closed up in turn, the
         // pointers after it one down, the count one lower.
         std::vector<std::uint32_t> list;
@@ -336,8 +330,8 @@ protected:
             --left;
             reset_writes(w, p);
         }
-        differing(w, kSession + 0x14, le(left));
-        for (std::uint32_t i = 0; i < 10; ++i) differing(w, kSession + 0x18 + 4 * i, le(list[i]));
+        w.changes(f.memory, kSession + 0x14, le(left));
+        for (std::uint32_t i = 0; i < 10; ++i) w.changes(f.memory, kSession + 0x18 + 4 * i, le(list[i]));
         std::map<std::uint32_t, std::vector<Bytes>> records;
         for (const std::uint32_t p : players) {
             if (p == own || gone(p)) continue;
@@ -348,7 +342,7 @@ protected:
             // A player still joining (state 0) takes its silence tick too:
             // a join never finished times out as any other player does.
             const std::uint32_t silence = f.u32(p + 0x254) + 1;
-            if (st != 7) differing(w, p + 0x254, le(silence));
+            if (st != 7) w.changes(f.memory, p + 0x254, le(silence));
             if (st != 0 && st != 7) {
                 const bool r = f.u32(p + 0x2A0) != 0 || static_cast<std::int32_t>(silence) > static_cast<std::int32_t>(session_word(0x90)) ||
                                (static_cast<std::int32_t>(c28c[p]) > 7 && f.u32(p + 0x858) != 0);
@@ -367,22 +361,22 @@ protected:
                     c290[p] = 0;
                 }
             }
-            differing(w, p + 0x258, flags);
+            w.changes(f.memory, p + 0x258, flags);
         }
         const Bytes packet = state_record(own, 0);
         if (f.u32(0x63D938) != packet.size())
             for (const std::uint32_t p : players)
                 if (p != own && !gone(p)) records[p].push_back(packet);
-        differing(w, 0x63D944, le(f.u32(0x63D938) & 0xFFFF, 2));
-        differing(w, 0x63D938, le(static_cast<std::uint32_t>(packet.size())));
-        differing(w, 0x63D940, le(static_cast<std::uint32_t>(packet.size())));
-        differing(w, f.u32(0x63D934), packet);
+        w.changes(f.memory, 0x63D944, le(f.u32(0x63D938) & 0xFFFF, 2));
+        w.changes(f.memory, 0x63D938, le(static_cast<std::uint32_t>(packet.size())));
+        w.changes(f.memory, 0x63D940, le(static_cast<std::uint32_t>(packet.size())));
+        w.changes(f.memory, f.u32(0x63D934), packet);
         for (const std::uint32_t p : players) {
             if (gone(p)) continue;
             const bool sent = records.count(p) != 0;
-            differing(w, p + 0x288, le(c288[p]));
-            differing(w, p + 0x28C, le(sent ? 0 : c28c[p]));
-            differing(w, p + 0x290, le(c290[p]));
+            w.changes(f.memory, p + 0x288, le(c288[p]));
+            w.changes(f.memory, p + 0x28C, le(sent ? 0 : c28c[p]));
+            w.changes(f.memory, p + 0x290, le(c290[p]));
             if (sent) flushed(w, p, records.at(p));
         }
         return w;
@@ -434,7 +428,7 @@ TEST_F(LanUpdateTest, JoinConfirmationRecordsAtASumOfSeven) {
         std::map<std::uint32_t, std::vector<Bytes>> confirmed;
         if (before + 1 > 6) confirmed[kPeer].push_back({19, 1});
         test_support::GuestWrites w = guest_update(0, confirmed);
-        differing(w, 0x830C04, le(before + 1 > 6 ? (before + 1) % 6 : before + 1));
+        w.changes(f.memory, 0x830C04, le(before + 1 > 6 ? (before + 1) % 6 : before + 1));
         const auto frame = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x490940, kListener, {});
         EXPECT_TRUE(frame.wrote(w)) << before;
@@ -455,7 +449,7 @@ TEST_F(LanUpdateTest, JoiningGuestWithoutLowerUnconfirmedPlayersSettles) {
     // Settled (substate 0), the accumulator taking the tick; the countdown
     // untouched.
     test_support::GuestWrites w = guest_update(0);
-    differing(w, 0x830C04, le(1));
+    w.changes(f.memory, 0x830C04, le(1));
     const auto frame = test_support::GuestDiff::writable(f.memory);
     f.run(0x490940, kListener, {});
     EXPECT_TRUE(frame.wrote(w));
@@ -471,7 +465,7 @@ TEST_F(LanUpdateTest, RequiredIdsCountOfMinusOneWaits) {
         // With no list the guest waits at 2; with an empty one it takes its
         // turn: substate 1 and the countdown 720.
         test_support::GuestWrites w = guest_update(listed == 0 ? 1 : 2);
-        if (listed == 0) differing(w, kSession + 0xA8, le(720));
+        if (listed == 0) w.changes(f.memory, kSession + 0xA8, le(720));
         const auto frame = test_support::GuestDiff::writable(f.memory);
         f.run(0x490940, kListener, {});
         EXPECT_TRUE(frame.wrote(w)) << listed;
@@ -542,7 +536,7 @@ TEST_F(LanUpdateTest, RequiredIdsWalkStopsAtTen) {
         // Every one of the ten listed ids (4, the host's) present: its turn,
         // substate 1 and the countdown 720.
         test_support::GuestWrites w = guest_update(1);
-        differing(w, kSession + 0xA8, le(720));
+        w.changes(f.memory, kSession + 0xA8, le(720));
         const auto frame = test_support::GuestDiff::writable(f.memory);
         f.run(0x490940, kListener, {});
         EXPECT_TRUE(frame.wrote(w)) << listed;
@@ -577,7 +571,7 @@ TEST_F(LanUpdateTest, PlayerWalksStopAtTen) {
     // Every one of the ten listed players counted and sent the state
     // packet; the words after the slots taken for none.
     test_support::GuestWrites w = guest_update(0);
-    differing(w, 0x830C04, le(1));
+    w.changes(f.memory, 0x830C04, le(1));
     const auto frame = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x490940, kListener, {});
     EXPECT_TRUE(frame.wrote(w));
@@ -716,9 +710,9 @@ TEST_F(LanUpdateHostTest, ATailIsFlushedAtEightFramesNotSeven) {
             // The tail behind the head word: its tag and its three bytes;
             // the head the send leaves is the whole length less 2 (4); the
             // tail taken, the flush counter 0.
-            differing(w, kPeer + 0x2AC, {4, 0, 0x5C, 0xA1, 0xB2, 0xC3});
-            differing(w, kPeer + 0x858, le(0));
-            differing(w, kPeer + 0x28C, le(0));
+            w.changes(f.memory, kPeer + 0x2AC, {4, 0, 0x5C, 0xA1, 0xB2, 0xC3});
+            w.changes(f.memory, kPeer + 0x858, le(0));
+            w.changes(f.memory, kPeer + 0x28C, le(0));
         }
         const auto frame = test_support::GuestDiff::writable(f.memory);
         f.run(0x490940, kListener, {});

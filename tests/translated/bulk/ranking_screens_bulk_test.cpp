@@ -13,7 +13,10 @@ using namespace screens_rig;
 constexpr std::uint32_t kBoardList = kScreen + 0x33C, kGhostList = kScreen + 0x298;
 constexpr std::uint32_t kShown = 0x130A4, kRow = 0x144C, kTextVtable = 0x5C18A0, kBaseVtable = 0x5C18C8;
 // The record request's operation word: set when a request goes out.
-constexpr std::uint32_t kRequestOperation = 0x98A708 + 20, kUnset = 0x99;
+constexpr std::uint32_t kRequest = 0x98A708, kRequestOperation = kRequest + 20, kUnset = 0x99;
+// The record manager's last page word, the word after it and the page direction byte.
+constexpr std::uint32_t kLastPage = kRecordManager + 0x13D28, kAfterLastPage = kRecordManager + 0x13D2C,
+                        kDirection = kRecordManager + 0x13D36;
 
 struct Entry {
     std::uint32_t table, kind, first, count;
@@ -39,9 +42,43 @@ protected:
         }
         return out;
     }
+    // No entry queued, the slots over a pattern so that every word and
+    // done byte an entry writes shows.
     void empty_queue() {
-        for (std::uint32_t i = 0; i < 20 * 15; ++i) f.put8(kQueue + i, 0);
+        for (std::uint32_t i = 0; i < 20 * 15; ++i) f.put8(kQueue + i, 0xA5);
         f.put32(kQueued, 0);
+    }
+    // The queue's writes: each entry's words and done byte, the first taken
+    // by the send, and the count.
+    static void state_queue(test_support::GuestWrites& w, const std::vector<Entry>& entries) {
+        for (std::uint32_t i = 0; i < entries.size(); ++i) {
+            const std::uint32_t e = kQueue + 20 * i;
+            w.u32(e, entries[i].table).u32(e + 4, entries[i].kind).u8(e + 8, i == 0 ? 1 : 0);
+            w.u32(e + 12, entries[i].first).u32(e + 16, entries[i].count);
+        }
+        if (!entries.empty()) w.u32(kQueued, static_cast<std::uint32_t>(entries.size()));
+    }
+    // The send of the first entry: the record request's operation words by
+    // its kind (operation, table, key low and high, start, count) and the
+    // manager's page words (a page of kind 4 keeps the word after the last
+    // page and sets the direction; the others clear both words). Stated
+    // against the words after the call: a request may hold a word already.
+    static void state_send(test_support::StatedWrites& w, const Entry& e) {
+        const std::uint32_t operation[] = {3, 3, 4, 1, 6};
+        const std::uint32_t start = e.kind == 0 ? 1 : e.kind >= 3 ? 0 : e.first;
+        w.u32(kRequest + 20, operation[e.kind]);
+        w.u32(kRequest + 868, e.table);
+        w.u32(kRequest + 56, 0);
+        w.u32(kRequest + 60, 0);
+        w.u32(kRequest + 872, start);
+        w.u32(kRequest + 876, e.kind == 0 ? 1 : e.count);
+        if (e.kind == 4) {
+            w.u32(kLastPage, e.first);
+            w.writes().u8(kDirection, 0);
+        } else {
+            w.u32(kLastPage, 0);
+            w.u32(kAfterLastPage, 0);
+        }
     }
     // The table number the set's own routine gives (a per-row request's).
     std::uint32_t table(std::uint32_t flag, std::uint32_t mode, std::uint32_t group_flag, std::uint32_t row,
@@ -185,8 +222,9 @@ TEST_F(RankingScreensBulk, BoardRequestsByModeAndItem) {
         f.put8(0x84B0F6, static_cast<std::uint8_t>(c.table_set));
         f.put32(0x68FA84, 0x77);
         f.put32(0x69012C, 0x77);
-        f.put8(kScreen + 0x271E0, 0);
+        f.put32(kScreen + 0x271E0, 0xA5A5A500);  // so a store past the sent byte shows
         f.put32(0x7D68D8, 0);
+        f.put8(kDirection, 0x55);
         std::vector<Entry> want;
         if (!c.pages)
             for (std::uint32_t r = 0; r < c.rows; ++r)
@@ -196,15 +234,21 @@ TEST_F(RankingScreensBulk, BoardRequestsByModeAndItem) {
             want.push_back({c.page_table, c.page_kind, kOffset + 1, kCount});
         f.put32(kRequestOperation, kUnset);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(c.routine, kScreen, {kSelector, kOffset, kCount});
         EXPECT_EQ(r.removed, 12u);
         EXPECT_EQ(queued(), want);
-        EXPECT_EQ(f.u32(kScreen + 0x27F90), c.rows);
-        EXPECT_EQ(f.u32(kScreen + 0x27F98), c.rows);
-        EXPECT_EQ(f.u32(cursor), c.cursor);
-        EXPECT_EQ(f.u32(sub ? 0x68FA84 : 0x69012C), 0x77u);
-        EXPECT_EQ(f.u8(kScreen + 0x271E0), 1u);
-        EXPECT_EQ(f.u32(0x7D68D8), 28u);
+        // The whole difference: the entries queued and the first sent, the
+        // row count and layout, the screen's own cursor row, the request
+        // marked sent and the lobby state; the other screen's cursor kept.
+        test_support::StatedWrites w(f.memory, diff);
+        if (!want.empty()) state_send(w, want[0]);
+        w.u32(kScreen + 0x27F90, c.rows);
+        w.u32(kScreen + 0x27F98, c.rows);
+        if (c.cursor != 0x77) w.u32(cursor, c.cursor);
+        state_queue(w.writes(), want);
+        w.writes().u8(kScreen + 0x271E0, 1).u32(0x7D68D8, 28);
+        EXPECT_TRUE(diff.wrote(w.writes()));
         const std::vector<Logged> head = {{0x4940D0, kRecordManager, {}}, {0x51C600, kBoardList, {}}};
         std::vector<Logged> got = log(head);
         got.resize(2);
@@ -221,18 +265,26 @@ TEST_F(RankingScreensBulk, GhostRequestFillsTheQueueAndEndsInTheSend) {
         empty_queue();
         f.put32(kMenuWord, (2u << 5) | 2);  // mode 2, sub-selection 2
         f.put32(kScreen + 0xEC, item);
+        f.put32(kScreen + 0x27140, 0xA5A5A500);  // so a store past the sent byte shows
+        f.put32(0x7D68D8, 0);
+        f.put8(kDirection, 0x55);
         std::vector<Entry> want;
         for (std::uint32_t r = 0; r < (item ? 15u : 6u); ++r)
             want.push_back({item ? table(1, 2, 0, 0, 2, r) : table(1, 2, 0, r, 2, 0xFFFFFFFF), 0, 0xFFFFFFFF,
                             0xFFFFFFFF});
         f.put32(kRequestOperation, kUnset);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4CE230, kScreen, {});
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(queued(), want);
-        EXPECT_EQ(f.u8(kScreen + 0x27140), 1u);
-        EXPECT_EQ(f.u32(0x7D68D8), 28u);
-        EXPECT_NE(f.u32(kRequestOperation), kUnset);
+        // The whole difference: the entries and the first sent, the ghost
+        // request marked sent and the lobby state.
+        test_support::StatedWrites w(f.memory, diff);
+        state_send(w, want[0]);
+        state_queue(w.writes(), want);
+        w.writes().u8(kScreen + 0x27140, 1).u32(0x7D68D8, 28);
+        EXPECT_TRUE(diff.wrote(w.writes()));
         EXPECT_TRUE(only(0x51C600, 0).empty());  // the list is neither released nor reset
         EXPECT_TRUE(only(0x51C440, 0).empty());
     }
@@ -351,14 +403,34 @@ TEST_F(RankingScreensBulk, SubBoardReloadByBoardMode) {
         empty_queue();
         f.put8(kScreen + 0x271E0, 1);
         f.put32(kScreen + 0x34, 9);
-        f.put8(kScreen + 0x330, 7);
+        f.put32(kScreen + 0x330, 0xA5A5A507);  // so a store past the cursor byte shows
         f.put32(kScreen + 0x27F98, 5);
         f.put32(kScreen + 0xEC, 2);
         f.put32(kMenuWord, 1u << 5);
         f.put8(kBoardList + 0x2611D, static_cast<std::uint8_t>(mode));
+        f.put32(kScreen + 0x27F90, 0x66);
+        f.put32(0x69012C, 0x77);
+        f.put32(0x7D68D8, 0);
+        f.put8(kDirection, 0x55);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4CC540, kScreen, {});
-        EXPECT_EQ(f.u32(kScreen + 0x34), 0u);
-        EXPECT_EQ(f.u8(kScreen + 0x330), 0u);
+        // The whole difference: the top rank and the cursor cleared; board
+        // mode 0 asks the first five entries again (the sub-board request's
+        // writes: the row count, its cursor row, the entry sent, the request
+        // marked sent anew and the lobby state), the other modes leave the
+        // request unsent.
+        test_support::StatedWrites w(f.memory, diff);
+        w.writes().u32(kScreen + 0x34, 0).u8(kScreen + 0x330, 0);
+        if (mode == 0) {
+            const Entry first{6, 1, 1, 5};
+            state_send(w, first);
+            w.u32(kScreen + 0x27F98, 5);
+            state_queue(w.writes(), {first});
+            w.writes().u32(kScreen + 0x27F90, 5).u32(0x69012C, 4).u32(0x7D68D8, 28);
+        } else {
+            w.writes().u8(kScreen + 0x271E0, 0);
+        }
+        EXPECT_TRUE(diff.wrote(w.writes()));
         const std::vector<Logged> head = {{0x48EE80, kAnyEcx, {kScreen + 0x271E4, 0x6255D5}},
                                           {0x435FF0, 0x98A708, {}},
                                           {0x51C600, kBoardList, {}},

@@ -85,6 +85,13 @@ protected:
         f.write(kNames + at, std::vector<std::uint8_t>(s.begin(), s.end() + 1));
         return kNames + at;
     }
+    // The record over a pattern, so that its handle and size words show and
+    // the seek word between them, which the open leaves alone, too.
+    void pattern_record() { f.write(kRecord, std::vector<std::uint8_t>(0x18, 0xA5)); }
+    // An open's writes to the record: the handle and the file's size.
+    static test_support::GuestWrites opened_record(std::uint32_t handle) {
+        return test_support::GuestWrites().u32(kRecord, handle).u32(kRecord + 0x10, 4321);
+    }
     std::uint32_t next_open() {
         const std::uint32_t h = opens.front();
         opens.erase(opens.begin());
@@ -112,51 +119,76 @@ TEST_F(LoaderTest, PathsAndModes) {
         f.calls.clear();
         opened.clear();
         const std::uint32_t mode = name(c.mode, 0x1000);
-        const auto r = f.run(0x423150, 0, {name(c.name), mode, kRecord});
+        const std::uint32_t nm = name(c.name);
+        pattern_record();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        const auto r = f.run(0x423150, 0, {nm, mode, kRecord});
+        // The record's handle and size, nothing else: the path is built on
+        // the stack.
+        EXPECT_TRUE(diff.wrote(opened_record(0x40))) << c.name;
         EXPECT_EQ(r.eax, kRecord) << c.name;
         EXPECT_EQ(r.removed, 0u);
         ASSERT_EQ(opened, std::vector<std::string>{c.path}) << c.name;
         const auto open = f.calls_to(kCreateFile)[0];
         EXPECT_EQ((std::vector<std::uint32_t>{open.args[1], open.args[2], open.args[4], open.args[5]}), c.open);
         EXPECT_EQ(open.args[3] | open.args[6], 0u);
-        EXPECT_EQ(f.u32(kRecord), 0x40u);
-        EXPECT_EQ(f.u32(kRecord + 0x10), 4321u);
         EXPECT_EQ(f.calls_to(kFileSize)[0].args[0], 0x40u);
         EXPECT_EQ(f.calls_to(kClock).size(), c.open[0] == 0x80000000 ? 2u : 0u);
     }
 }
 
 TEST_F(LoaderTest, RefusalsAndFallbacks) {
+    // The slot's name, handle and busy flag and the record over patterns,
+    // so that a refusal writing any of them shows.
+    pattern_record();
+    f.put32(kHandle, 0x5A5A5A5A);
+    f.put8(kBusy, 0x5A);
     // No record: nothing is built or touched.
-    EXPECT_EQ(f.run(0x423150, 0, {name("d:x"), name("r", 0x1000), 0}).eax, 0u);
+    std::uint32_t n = name("d:x"), m = name("r", 0x1000);
+    auto diff = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x423150, 0, {n, m, 0}).eax, 0u);
     EXPECT_TRUE(f.calls.empty());
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     // A write open of a missing file falls back to creating it.
     opens = {0xFFFFFFFF, 0x41};
-    EXPECT_EQ(f.run(0x423150, 0, {name("d:new"), name("w", 0x1000), kRecord}).eax, kRecord);
+    n = name("d:new"), m = name("w", 0x1000);
+    diff = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x423150, 0, {n, m, kRecord}).eax, kRecord);
+    EXPECT_TRUE(diff.wrote(opened_record(0x41)));
     const auto writes = f.calls_to(kCreateFile);
     ASSERT_EQ(writes.size(), 2u);
     EXPECT_EQ(writes[0].args[4], 5u);
     EXPECT_EQ(writes[1].args[4], 4u);
-    EXPECT_EQ(f.u32(kRecord), 0x41u);
     // A failed read open leaves the record as it was.
-    f.put32(kRecord, 0xABAB);
+    pattern_record();
     opens = {0xFFFFFFFF};
-    EXPECT_EQ(f.run(0x423150, 0, {name("d:gone"), name("r", 0x1000), kRecord}).eax, 0u);
-    EXPECT_EQ(f.u32(kRecord), 0xABABu);
+    n = name("d:gone"), m = name("r", 0x1000);
+    diff = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x423150, 0, {n, m, kRecord}).eax, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     // Names that would not fit the 512-byte path with its zero, either way.
-    for (const std::string& n : {"d:" + std::string(598, 'a'), std::string(600, 'b'), std::string(511, 'c')}) {
+    for (const std::string& text : {"d:" + std::string(598, 'a'), std::string(600, 'b'), std::string(511, 'c')}) {
         f.calls.clear();
-        EXPECT_EQ(f.run(0x423150, 0, {name(n), name("x", 0x1000), kRecord}).eax, 0u) << n.size();
+        n = name(text), m = name("x", 0x1000);
+        diff = test_support::GuestDiff::writable(f.memory);
+        EXPECT_EQ(f.run(0x423150, 0, {n, m, kRecord}).eax, 0u) << text.size();
         EXPECT_TRUE(f.calls_to(kCreateFile).empty());
         EXPECT_TRUE(f.calls_to(kPrint).empty());
         EXPECT_TRUE(f.calls_to(kResume).empty()) << "nothing posted";
-        EXPECT_EQ(f.u8(kSlotName), 0u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << text.size();
     }
     // 511 bytes fit, either way.
     const std::string longest = "d:" + std::string(509, 'e');
-    EXPECT_EQ(f.run(0x423150, 0, {name(longest), name("r", 0x1000), kRecord}).eax, kRecord);
+    n = name(longest), m = name("r", 0x1000);
+    diff = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x423150, 0, {n, m, kRecord}).eax, kRecord);
+    EXPECT_TRUE(diff.wrote(opened_record(0x40)));
     EXPECT_EQ(opened.back(), longest);
-    EXPECT_EQ(f.run(0x423150, 0, {name(std::string(510, 'f')), name("r", 0x1000), kRecord}).eax, kRecord);
+    pattern_record();
+    n = name(std::string(510, 'f')), m = name("r", 0x1000);
+    diff = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x423150, 0, {n, m, kRecord}).eax, kRecord);
+    EXPECT_TRUE(diff.wrote(opened_record(0x40)));
     EXPECT_EQ(opened.back(), "g" + std::string(510, 'f'));
 }
 
@@ -179,47 +211,58 @@ TEST_F(LoaderTest, ASlowReadOpenIsReported) {
 }
 
 TEST_F(LoaderTest, ABackgroundOpenThroughTheLoaderThread) {
-    const std::uint32_t file = name("d:big"), mode = name("x", 0x1000);
+    const std::uint32_t file = name("d:big"), mode = name("x", 0x1000), other = name("d:other", 0x100);
+    // The slot's name bytes past the one posted, its handle and busy flag
+    // and the record over patterns, so that every write shows.
+    f.write(kSlotName, std::vector<std::uint8_t>(16, 0x5A));
+    f.put8(kSlotName, 0);
+    f.put32(kHandle, 0x5A5A5A5A);
+    f.put32(kBusy, 0x5A5A5A5A);  // the flag and the bytes up to the name
+    pattern_record();
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x423150, 0, {file, mode, kRecord}).eax, 0u) << "the first call posts";
-    EXPECT_EQ(f.u8(kBusy), 1u);
-    EXPECT_EQ(text_at(f, kSlotName), "d:big");
-    EXPECT_EQ(f.u32(kHandle), 0xFFFFFFFFu);
+    // The handle marked pending, the path in the slot with its zero, busy.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kHandle, 0xFFFFFFFF).text(kSlotName, "d:big").u8(kBusy, 1)));
     ASSERT_EQ(f.calls_to(kResume).size(), 1u);
     EXPECT_EQ(f.calls_to(kResume)[0].args[0], 0x7EADu);
     EXPECT_TRUE(f.calls_to(kCreateFile).empty());
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x423150, 0, {file, mode, kRecord}).eax, 0u) << "still busy";
-    EXPECT_EQ(f.run(0x423150, 0, {name("d:other", 0x100), mode, kRecord}).eax, 0u) << "another name waits";
-    EXPECT_EQ(text_at(f, kSlotName), "d:big");
+    EXPECT_EQ(f.run(0x423150, 0, {other, mode, kRecord}).eax, 0u) << "another name waits";
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "neither writes";
     // The thread's procedure serves the slot once and returns.
     opens = {0x77};
+    diff = test_support::GuestDiff::writable(f.memory);
     const auto served = f.run(0x424090, 0, {0});
     EXPECT_EQ(served.eax, 0u);
     EXPECT_EQ(served.removed, 4u);
+    // The handle and the busy flag; the thread leaves the name.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kHandle, 0x77).u8(kBusy, 0)));
     EXPECT_EQ(opened.back(), "d:big");
     const auto open = f.calls_to(kCreateFile).back();
     EXPECT_EQ(open.args[1], 0x80000000u);
     EXPECT_EQ(open.args[5], 0x60000000u);
-    EXPECT_EQ(f.u8(kBusy), 0u);
-    EXPECT_EQ(f.u32(kHandle), 0x77u);
     ASSERT_EQ(f.calls_to(kSuspend).size(), 1u);
     EXPECT_EQ(f.calls_to(kSuspend)[0].args[0], 0x7EADu);
-    EXPECT_EQ(text_at(f, kSlotName), "d:big") << "the thread leaves the name";
-    // The next call takes the handle and frees the slot.
+    // The next call takes the handle and frees the slot (its first byte).
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x423150, 0, {file, mode, kRecord}).eax, kRecord);
-    EXPECT_EQ(f.u32(kRecord), 0x77u);
-    EXPECT_EQ(f.u8(kSlotName), 0u);
+    EXPECT_TRUE(diff.wrote(opened_record(0x77).u8(kSlotName, 0)));
     // A failed open through the thread is taken and answers 0.
     f.run(0x423150, 0, {file, mode, kRecord});
     opens = {0xFFFFFFFF};
     f.run(0x424090, 0, {0});
+    pattern_record();
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x423150, 0, {file, mode, kRecord}).eax, 0u);
-    EXPECT_EQ(f.u8(kSlotName), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(kSlotName, 0))) << "the slot freed, the record kept";
     // With nothing posted the thread opens nothing.
     f.calls.clear();
     f.put8(kBusy, 1);
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x424090, 0, {0});
     EXPECT_TRUE(f.calls_to(kCreateFile).empty());
-    EXPECT_EQ(f.u8(kBusy), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(kBusy, 0)));
 }
 
 // ---- Sector reads, loader waits and cache slots -----------------------------------

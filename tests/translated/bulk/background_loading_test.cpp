@@ -331,13 +331,18 @@ TEST_F(SectorTest, SectorReads) {
 TEST_F(SectorTest, WaitingForARead) {
     f.put32(0x955A5C, 0xBEEF);
     f.registers.esi = 0x80000000;
+    const auto idle = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x423DF0, 0, {}, 0x1234).eax, 0x1234u) << "no request: eax as it came";
     EXPECT_TRUE(f.calls.empty());
+    EXPECT_TRUE(idle.wrote(test_support::GuestWrites()));
     int polls = 0;
     f.stand_in(kFinished, 0, [&polls](TranslatedFixture&, const PcRaceCall&) { return ++polls == 3 ? 6u : 0u; });
     f.registers.esi = 0x51;
     f.registers.edi = 0xF11E;
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x423DF0, 0, {});
+    // The wait only polls and wakes: nothing written.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     EXPECT_EQ(r.eax, 6u);
     EXPECT_EQ(r.removed, 0u);
     const auto finished = f.calls_to(kFinished);
@@ -353,6 +358,7 @@ TEST_F(SectorTest, WaitingForARead) {
 
 TEST_F(SectorTest, WaitingForTheStreamingWork) {
     f.block(0x95AFF8, 0x8);
+    f.put32(0x95AFFC, 0x5A5A5A5A);  // so a store past the flag shows
     f.put32(0x955AB4, 0xE7E7);
     struct Case {
         std::uint32_t flag;
@@ -372,10 +378,15 @@ TEST_F(SectorTest, WaitingForTheStreamingWork) {
             if (++passes == c.drains_after) t.put32(0x95AFF8, 0);
             return 0u;
         });
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x423940, 0, {0});
         EXPECT_EQ(r.eax, 0u);
         EXPECT_EQ(r.removed, 4u);
-        EXPECT_EQ(f.u32(0x95AFF8), 0u);
+        // The flag cleared (by the drain or the routine's own store), and
+        // nothing else; a flag already 0 shows no change.
+        test_support::GuestWrites writes;
+        if (c.flag != 0) writes.u32(0x95AFF8, 0);
+        EXPECT_TRUE(diff.wrote(writes)) << c.flag << c.signalled;
         EXPECT_EQ(f.calls_to(kStreamStep).size(), c.steps) << c.flag << c.signalled;
         EXPECT_EQ(f.calls_to(kWait).size(), c.waits);
         EXPECT_EQ(f.calls_to(kStreamPass).size(), c.passes);
@@ -394,44 +405,55 @@ TEST_F(SectorTest, CacheSlots) {
     f.block(kCache, 0x100);
     f.block(0x955A98, 0xC);
     const std::uint32_t out = kNames + 0x1F00;
+    // Each entry's unused word +4 holds a pattern, so that a write of it shows.
     auto entry = [&](std::uint32_t i, std::uint32_t k1, std::uint32_t k2, std::uint32_t refs) {
         f.put32(kCache + 16 * i, k1), f.put32(kCache + 16 * i + 8, k2), f.put32(kCache + 16 * i + 12, refs);
+        f.put32(kCache + 16 * i + 4, 0x5A5A5A5A);
     };
     f.put32(0x955A98, kCache);
     f.put32(0x955AA0, 4);
     f.put32(0x955A9C, 3);
     entry(0, 1, 1, 0), entry(1, 7, 8, 2), entry(2, 9, 9, 1), entry(3, 5, 5, 1);
     f.registers.ebx = 7, f.registers.edi = 8;
+    f.put32(out, 0xA5A5A5A5);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x423400, 0, {out});
     EXPECT_EQ(r.eax, 1u);
     EXPECT_EQ(r.ecx, 3u) << "the new reference count";
     EXPECT_EQ(r.edx, 4u);
     EXPECT_EQ(r.removed, 0u);
-    EXPECT_EQ(f.u32(out), 1u);
-    EXPECT_EQ(f.u32(0x955A9C), 3u) << "the cursor stays";
+    // The index out and the count raised; the cursor stays.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(out, 1).u32(kCache + 16 + 12, 3)));
     // Absent: the cursor's entry is referenced, so the search wraps to 0.
     f.registers.ebx = 0x21, f.registers.edi = 0x22;
+    f.put32(out, 0xA5A5A5A5);
+    diff = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x423400, 0, {out});
     EXPECT_EQ(r.eax, 0u);
     EXPECT_EQ(r.ecx, kCache);
     EXPECT_EQ(r.edx, 4u);
-    EXPECT_EQ(f.u32(out), 0u);
-    EXPECT_EQ(f.u32(kCache), 0x21u);
-    EXPECT_EQ(f.u32(kCache + 8), 0x22u);
-    EXPECT_EQ(f.u32(kCache + 12), 1u);
-    EXPECT_EQ(f.u32(0x955A9C), 1u);
+    // Entry 0 taken: the index, its keys and count, the cursor past it.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(out, 0)
+                               .u32(kCache, 0x21)
+                               .u32(kCache + 8, 0x22)
+                               .u32(kCache + 12, 1)
+                               .u32(0x955A9C, 1)));
     EXPECT_TRUE(f.calls.empty());
     // The last entry taken from a cursor on it: the cursor wraps to 0.
     entry(3, 5, 5, 0);
     f.put32(0x955A9C, 3);
     f.registers.ebx = 0x41, f.registers.edi = 0x42;
+    diff = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x423400, 0, {out});
     EXPECT_EQ(r.eax, 0u);
     EXPECT_EQ(r.ecx, kCache + 48);
-    EXPECT_EQ(f.u32(out), 3u);
-    EXPECT_EQ(f.u32(kCache + 48), 0x41u);
-    EXPECT_EQ(f.u32(kCache + 48 + 12), 1u);
-    EXPECT_EQ(f.u32(0x955A9C), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(out, 3)
+                               .u32(kCache + 48, 0x41)
+                               .u32(kCache + 48 + 8, 0x42)
+                               .u32(kCache + 48 + 12, 1)
+                               .u32(0x955A9C, 0)));
     // Every entry referenced, or no entries: the call ends.
     f.registers.ebx = 0x31;
     EXPECT_THAT_THROWN(f.run(0x423400, 0, {out}), "423400: the loader cache table has no unreferenced entry");

@@ -507,6 +507,27 @@ protected:
         f.write(kNames + at, std::vector<std::uint8_t>(s.begin(), s.end() + 1));
         return kNames + at;
     }
+    // A free slot over a pattern, so that every word its claim writes shows.
+    void pattern_slot(std::uint32_t n) {
+        f.write(slot(n), std::vector<std::uint8_t>(48, 0x99));
+        f.put32(slot(n), 0);
+    }
+    // A slot's twelve words as a claim for a request fills them.
+    void claimed_slot(test_support::GuestWrites& w, std::uint32_t n, const std::uint32_t (&words)[12]) const {
+        for (std::uint32_t i = 0; i < 12; ++i) w.u32(slot(n) + 4 * i, words[i]);
+    }
+    // A raw file's slot read whole in one step into a block of its own at
+    // `p` (over the heap's pattern): done, its size (the file's, 0x30), the
+    // token of its read, the trailer and the destination; the block holds
+    // the data read and its trailer names the block and the memory kind.
+    // The file word goes to the handle and back to 0.
+    void read_slot(test_support::GuestWrites& w, std::uint32_t n, std::uint32_t p, std::uint32_t read_token,
+                   std::uint32_t kind) const {
+        w.u32(slot(n) + 4, 4).u32(slot(n) + 0x0C, read_token).u32(slot(n) + 0x14, p + 0x30);
+        w.u32(slot(n) + 0x1C, 0x30).u32(slot(n) + 0x24, p);
+        w.bytes(p, std::vector<std::uint8_t>(0x30, 0xDA)).u32(p + 0x30, p).u32(p + 0x34, kind);
+    }
+    void pattern_heap() { f.write(kHeap, std::vector<std::uint8_t>(0x400, 0xCC)); }
     // The addresses of the calls made to any of `of`, in call order.
     std::vector<std::uint32_t> addresses_among(std::initializer_list<std::uint32_t> of) const {
         std::vector<std::uint32_t> out;
@@ -521,59 +542,84 @@ protected:
 TEST_F(SlotsTest, RequestsJoinOrClaim) {
     const std::uint32_t a = name("a.bin", 0), a2 = name("a.bin", 0x40), b = name("b.bin", 0x80);
     request(a, 0, 100, 1, 3);
+    pattern_slot(0);
+    pattern_slot(1);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x44FD20, 0, {kRequest});
     EXPECT_EQ(r.eax, slot(0));
     EXPECT_EQ(r.removed, 0u);
-    const std::uint32_t want[12] = {1, 0, 0, 0, a, 0, 0xBBBB, 100, 1, 0, 0xAAAA, 3};
-    for (std::uint32_t i = 0; i < 12; ++i) EXPECT_EQ(f.u32(slot(0) + 4 * i), want[i]) << i;
-    // The same name elsewhere joins the slot, whatever else differs.
+    test_support::GuestWrites first;
+    claimed_slot(first, 0, {1, 0, 0, 0, a, 0, 0xBBBB, 100, 1, 0, 0xAAAA, 3});
+    EXPECT_TRUE(diff.wrote(first));
+    // The same name elsewhere joins the slot, whatever else differs: nothing written.
     request(a2, 0x1234, 5, 0, 7);
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x44FD20, 0, {kRequest}).eax, slot(0));
-    EXPECT_EQ(f.u32(slot(0) + 0x24), 0u);
-    EXPECT_EQ(f.u32(slot(0) + 0x1C), 100u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     // A done slot is not joined; a state 3 slot is.
     f.put32(slot(0) + 4, 4);
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x44FD20, 0, {kRequest}).eax, slot(1));
+    test_support::GuestWrites second;
+    claimed_slot(second, 1, {1, 0, 0, 0, a2, 0, 0xBBBB, 5, 0, 0x1234, 0xAAAA, 7});
+    EXPECT_TRUE(diff.wrote(second));
     f.put32(slot(1) + 4, 3);
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x44F8B0, 0, {a}).eax, slot(1));
     EXPECT_EQ(f.run(0x44F8B0, 0, {b}).eax, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "a search writes nothing";
     // The claim clears the whole slot.
-    f.write(slot(2), std::vector<std::uint8_t>(48, 0x99));
-    f.put32(slot(2), 0);
+    pattern_slot(2);
+    diff = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x44F920, 0, {});
     EXPECT_EQ(r.eax, slot(2));
     EXPECT_EQ(r.edx, slot(2));
     EXPECT_EQ(r.ecx, 0u);
     std::vector<std::uint8_t> claimed(48, 0);
     claimed[0] = 1;
-    EXPECT_EQ(f.read(slot(2), 48), claimed);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().bytes(slot(2), claimed)));
     f.put32(slot(2) + 0x10, name("zz", 0xC0));
     for (std::uint32_t n = 3; n < 8; ++n) claim(n, 0, name("zz", 0xC0));
+    request(b, 0, 1, 1, 0);
+    diff = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x44F920, 0, {});
     EXPECT_EQ(r.eax, 0u);
     EXPECT_EQ(r.edx, 0x7D3650u);
-    request(b, 0, 1, 1, 0);
     EXPECT_EQ(f.run(0x44FD20, 0, {kRequest}).eax, 0u) << "all eight in use";
     EXPECT_TRUE(f.calls.empty());
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "no free slot: nothing written";
 }
 
 TEST_F(SlotsTest, OnlyTheLowestBusySlotMovesAndTheIdleTest) {
     claim(0, 0, name("zero", 0));
     claim(3, 0, name("three", 0x40));
+    f.put32(slot(0) + 8, 0x5A5A5A5A);  // the file word, so that the failed open's 0 shows
+    pattern_heap();
     open_handle = 0;
+    auto diff = test_support::GuestDiff::writable(f.memory);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(f.run(0x44FB20, 0, {}).eax, 0u);
-    EXPECT_EQ(state(0), 0u) << "an open that fails is tried again";
+    // An open that fails is tried again: its file word 0, its state kept.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(slot(0) + 8, 0)));
     for (const auto& c : f.calls_to(kOpen)) EXPECT_EQ(c.args[0], kNames) << "slot 3 waits";
+    diff = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x44FB60, 0, {});
     EXPECT_EQ(r.eax, 0u);
     EXPECT_EQ(r.ecx, slot(0));
     EXPECT_EQ(r.edx, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the idle test writes nothing";
     open_handle = 0x0F0;
+    // A raw file read at once is done in one step; slot 3 waits.
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x44FB20, 0, {});
-    EXPECT_EQ(state(0), 4u) << "a raw file read at once is done in one step";
-    EXPECT_EQ(state(3), 0u);
+    test_support::GuestWrites zero;
+    read_slot(zero, 0, kHeap, 0x101, 0);
+    EXPECT_TRUE(diff.wrote(zero));
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x44FB20, 0, {});
-    EXPECT_EQ(state(3), 4u);
+    test_support::GuestWrites three;
+    read_slot(three, 3, kHeap + 0x40, 0x102, 0);
+    EXPECT_TRUE(diff.wrote(three));
+    diff = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x44FB60, 0, {});
     EXPECT_EQ(r.eax, 1u);
     EXPECT_EQ(r.ecx, 0x7D3650u);
@@ -587,20 +633,24 @@ TEST_F(SlotsTest, OnlyTheLowestBusySlotMovesAndTheIdleTest) {
 }
 
 TEST_F(SlotsTest, AllocatorStatesByMemoryKind) {
+    pattern_heap();
     for (std::uint32_t kind = 0; kind <= 11; ++kind) {
         f.calls.clear();
         f.write(kSlots, std::vector<std::uint8_t>(48, 0));
         claim(0, 0, name("k", 0), 1, kind);
         f.registers.esi = slot(0);
+        const std::uint32_t p = f.heap_next;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x44F980, 0, {}, 0);
+        // The slot read whole into its block, the kind in the block's trailer.
+        test_support::GuestWrites read;
+        read_slot(read, 0, p, 0x101 + kind, kind);
+        EXPECT_TRUE(diff.wrote(read)) << kind;
         const bool a = kind == 2 || kind == 3;
         const bool b = kind == 1 || kind == 3 || kind == 4 || kind == 5 || kind == 7 || kind == 9;
         ASSERT_EQ(f.calls_to(kPushA).size(), 1u);
         EXPECT_EQ(f.calls_to(kPushA)[0].args[0], a ? 1u : 0u) << kind;
         EXPECT_EQ(f.calls_to(kPushB)[0].args[0], b ? 1u : 0u) << kind;
-        const std::uint32_t p = f.u32(slot(0) + 0x24);
-        EXPECT_EQ(f.u32(slot(0) + 0x14), p + 0x30);
-        EXPECT_EQ(f.u32(p + 0x30 + 4), kind);
         EXPECT_EQ(addresses_among({kMalloc, kPushA, kPushB, kPopA, kPopB}),
                   (std::vector<std::uint32_t>{kPushA, kPushB, kMalloc, kPopA, kPopB}))
             << "pushed A then B, popped A then B, the buffer taken between";

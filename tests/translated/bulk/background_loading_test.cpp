@@ -781,6 +781,20 @@ protected:
         f.stand_in(kMalloc, 0, [](TranslatedFixture& t, const PcRaceCall& c) { return t.bump(c.args[0]); });
     }
     std::uint32_t count() const { return f.u32(kTextWords + 8); }
+    // No buffer yet, the table's other words and the heap over patterns, so
+    // that every word and byte a load writes shows, a narrowed string's zero too.
+    void pattern_table() {
+        f.put32(kTextWords, 0);
+        for (std::uint32_t i = 1; i < 3; ++i) f.put32(kTextWords + 4 * i, 0x5A5A5A5A);
+        f.write(kHeap, std::vector<std::uint8_t>(0x200, 0xCC));
+    }
+    // A load's writes: the buffer, the offsets' table in it, the count of
+    // strings, and the file as read into the buffer at `b`.
+    test_support::GuestWrites loaded(std::uint32_t b, std::uint32_t strings) const {
+        test_support::GuestWrites w;
+        w.u32(kTextWords, b).u32(kTextWords + 4, b + 8).u32(kTextWords + 8, strings).bytes(b, file);
+        return w;
+    }
     std::uint32_t language = 1;
     bool opens = true;
     std::vector<std::uint8_t> file;
@@ -788,6 +802,8 @@ protected:
 
 TEST_F(TextTableTest, StringsNarrowedWhereTheyLie) {
     file = text_file({u"Go", u"", u"\u00e9\u3042z"});
+    pattern_table();
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x465DF0, 0, {});
     EXPECT_EQ(r.eax, 0u);
     EXPECT_EQ(r.removed, 0u);
@@ -797,16 +813,17 @@ TEST_F(TextTableTest, StringsNarrowedWhereTheyLie) {
                 {kMalloc, kAnyEcx, {static_cast<std::uint32_t>(file.size())}},
                 {kRead, kAnyEcx, {kHeap, 1, static_cast<std::uint32_t>(file.size()), kTextHandle}},
                 {kClose, kAnyEcx, {kTextHandle}}});
-    EXPECT_EQ(f.u32(kTextWords), kHeap);
-    EXPECT_EQ(f.u32(kTextWords + 4), kHeap + 8);
-    EXPECT_EQ(count(), 3u);
-    EXPECT_EQ(f.u32(kHeap + 8), kHeap + 24);
-    EXPECT_EQ(f.u32(kHeap + 12), kHeap + 30);
-    EXPECT_EQ(f.u32(kHeap + 16), kHeap + 32);
-    EXPECT_EQ(f.u32(kHeap + 20), 0u) << "the terminator kept";
-    EXPECT_EQ(f.read(kHeap + 24, 3), (std::vector<std::uint8_t>{'G', 'o', 0}));
-    EXPECT_EQ(f.u8(kHeap + 30), 0u) << "an empty string is one 0 byte";
-    EXPECT_EQ(f.read(kHeap + 32, 4), (std::vector<std::uint8_t>{0xE9, 0x42, 'z', 0}));
+    // The whole difference: the table's words, and the file as read with
+    // its offsets turned into addresses (the terminator kept) and each
+    // string narrowed where it lies (an empty one is one 0 byte); the bytes
+    // of the wide strings past the narrow ones stay as read.
+    EXPECT_TRUE(diff.wrote(loaded(kHeap, 3)
+                               .u32(kHeap + 8, kHeap + 24)
+                               .u32(kHeap + 12, kHeap + 30)
+                               .u32(kHeap + 16, kHeap + 32)
+                               .bytes(kHeap + 24, {'G', 'o', 0})
+                               .u8(kHeap + 30, 0)
+                               .bytes(kHeap + 32, {0xE9, 0x42, 'z', 0})));
 }
 
 TEST_F(TextTableTest, ReloadsAndFailures) {
@@ -822,19 +839,22 @@ TEST_F(TextTableTest, ReloadsAndFailures) {
     // A failed open keeps the buffer and table but leaves no strings.
     opens = false;
     f.calls.clear();
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x465DF0, 0, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kTextWords + 8, 0)));
     EXPECT_EQ(f.u32(kTextWords), second);
-    EXPECT_EQ(f.u32(kTextWords + 4), second + 8);
-    EXPECT_EQ(count(), 0u);
     EXPECT_TRUE(f.calls_to(kFree).empty());
-    // A heap that cannot supply the buffer: the file closed, no buffer, no table.
+    // A heap that cannot supply the buffer: the file closed, no buffer, no
+    // table, the old buffer released.
     opens = true;
     f.heap_next = 0;
     f.calls.clear();
+    f.put32(kTextWords + 8, 2);
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x465DF0, 0, {}).eax, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kTextWords, 0).u32(kTextWords + 4, 0).u32(kTextWords + 8, 0)));
     EXPECT_EQ(f.calls_to(kClose).size(), 1u);
     EXPECT_TRUE(f.calls_to(kRead).empty());
-    EXPECT_EQ(f.u32(kTextWords) | f.u32(kTextWords + 4) | count(), 0u);
 }
 
 TEST_F(TextTableTest, TablesThatCannotBeNarrowedLeaveNoStrings) {
@@ -859,10 +879,11 @@ TEST_F(TextTableTest, TablesThatCannotBeNarrowedLeaveNoStrings) {
     for (const Case& c : cases) {
         file = c.bytes;
         f.heap_next = kHeap;
+        pattern_table();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x465DF0, 0, {});
-        EXPECT_EQ(count(), 0u) << c.what;
-        EXPECT_EQ(f.u32(kTextWords + 4), kHeap + 8) << c.what;
-        EXPECT_EQ(f.read(kHeap, static_cast<std::uint32_t>(file.size())), file) << c.what << ": nothing narrowed";
+        // The buffer and its table, no strings, the file as read: nothing narrowed.
+        EXPECT_TRUE(diff.wrote(loaded(kHeap, 0))) << c.what;
     }
 }
 

@@ -687,8 +687,10 @@ TEST_F(WheelGroundTest, ContactBitsOverRuns) {
 TEST_F(WheelGroundTest, BumpPushOutOfTheFace) {
     // Full travel: front bottoms at 9.25 (above the face at 9), rear at 8.75.
     for (std::uint32_t w = 0; w < 4; ++w) putf(wheel(w) + 8, 0.0f);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     push();
-    EXPECT_EQ(vec(kPhys + 64), Vec({0, 10.25f, 0}));
+    // Up the normal by the deepest wheel: the position's y, nothing else.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(kPhys + 68, 10.25f)));
     EXPECT_EQ(matrices.back()[13], 10.25f);
     std::vector<std::uint32_t> want;
     for (int i = 0; i < 4; ++i) want.insert(want.end(), {kPoint, 0x40EF70, kDot});
@@ -700,17 +702,19 @@ TEST_F(WheelGroundTest, BumpPushOutOfTheFace) {
 TEST_F(WheelGroundTest, BumpPushAboveTheFaceStillSetsTheMatrix) {
     for (std::uint32_t w = 0; w < 4; ++w) putf(wheel(w) + 8, 2.0f);
     matrices.back()[13] = 99;  // the caller's matrix, reset to the position
+    auto diff = test_support::GuestDiff::writable(f.memory);
     push();
-    EXPECT_EQ(vec(kPhys + 64), Vec({0, 10, 0}));
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the position written as it was";
     EXPECT_EQ(matrices.back()[13], 10.0f);
 
     // Nothing answers the matrix translation: the run stops there, the
     // position already written.
     f.drop_stand_in(0x40A270);
     for (std::uint32_t w = 0; w < 4; ++w) putf(wheel(w) + 8, 0.0f);
+    diff = test_support::GuestDiff::writable(f.memory);
     const std::string what = refusal([&] { push(); });
     EXPECT_NE(what.find("40A270"), std::string::npos) << what;
-    EXPECT_EQ(fl(kPhys + 68), 10.25f);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(kPhys + 68, 10.25f)));
 }
 
 // ---- Ground face set-up -------------------------------------------------------------

@@ -253,6 +253,14 @@ protected:
         return b;
     }
     std::vector<std::uint8_t> sign_bytes(std::uint32_t set, std::uint32_t i) const { return f.read(sign_at(set, i), 44); }
+    // The writes that turn sign i of a set from the record the row put
+    // there into the one it expects: every byte that differs.
+    static void sign_writes(test_support::GuestWrites& w, std::uint32_t set, std::uint32_t i, const Sign& before,
+                            const Sign& after) {
+        const auto b = bytes(before), a = bytes(after);
+        for (std::uint32_t k = 0; k < 44; ++k)
+            if (a[k] != b[k]) w.u8(sign_at(set, i) + k, a[k]);
+    }
     std::int32_t symbol(std::uint32_t set, std::uint32_t i, std::uint32_t j) const {
         return static_cast<std::int32_t>(f.u32(sign_at(set, i) + 4 * j));
     }
@@ -370,14 +378,19 @@ TEST_F(LaneRoutinesTest, VariantZeroHalvesAndDecoys) {
         0,           // half 0
         8, 20, 3,    // decoy: 2, 2 (both equal the clue), then 3
     };
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     call(0x50C5C0, 4);
     EXPECT_EQ(next_rand, rands.size());
-    Sign c0{.symbols = {1, 3, 4, -1, -1, -1}, .count = 3};
-    Sign l0{.symbols = {1, 3, 5, 1, 3, 4}, .lane = 1, .value = 4, .set = 1, .count = 6};
-    EXPECT_EQ(sign_bytes(0, 0), bytes(c0));
-    EXPECT_EQ(sign_bytes(1, 0), bytes(l0));
-    EXPECT_EQ(sign_bytes(1, 1), bytes(Sign{.lane = 0, .set = 1, .count = 0}));
-    EXPECT_EQ(sign_bytes(1, 2), bytes(Sign{.symbols = {2, 3, -1, -1, -1, -1}, .lane = 0, .value = 2, .set = 1, .count = 2}));
+    // The whole difference: the clue signs' symbols and their lane signs'
+    // halves, decoys and answers; clue 1 of no symbols and its lane sign
+    // (half 0, no decoy) stay as they were.
+    test_support::GuestWrites w;
+    sign_writes(w, 0, 0, Sign{.count = 3}, Sign{.symbols = {1, 3, 4, -1, -1, -1}, .count = 3});
+    sign_writes(w, 0, 2, Sign{.count = 1}, Sign{.symbols = {2, -1, -1, -1, -1, -1}, .count = 1});
+    sign_writes(w, 1, 0, Sign{.set = 1}, Sign{.symbols = {1, 3, 5, 1, 3, 4}, .lane = 1, .value = 4, .set = 1, .count = 6});
+    sign_writes(w, 1, 2, Sign{.set = 1},
+                Sign{.symbols = {2, 3, -1, -1, -1, -1}, .lane = 0, .value = 2, .set = 1, .count = 2});
+    EXPECT_TRUE(diff.wrote(w));
 }
 
 // Variant 1 over scripted draws: range 1 for the right symbol, decoys from
@@ -388,11 +401,17 @@ TEST_F(LaneRoutinesTest, VariantsOneAndTwoOverScriptedDraws) {
     counts(1, 1);
     put_sign(1, 0, Sign{.set = 1, .count = 3});
     rands = {1, 5, 2, 4, 0, 5, 9};  // range 1, lane 5 % 3 = 2, right 9 + 2 % 3, decoys 0, 0 again, 1
+    auto diff = test_support::GuestDiff::writable(f.memory);
     call(0x50C800, 4);
     EXPECT_EQ(next_rand, 6u) << "the seventh draw is not needed";
+    // The lane sign and its clue's copy, nothing else.
     const Sign l{.symbols = {0, 1, 11, -1, -1, -1}, .lane = 2, .value = 11, .set = 1, .count = 3};
-    EXPECT_EQ(sign_bytes(1, 0), bytes(l));
-    EXPECT_EQ(sign_bytes(0, 0), bytes(Sign{.symbols = {0, 1, 11, -1, -1, -1}, .count = 3}));
+    const Sign clue{.symbols = {0, 1, 11, -1, -1, -1}, .count = 3};
+    test_support::GuestWrites w;
+    sign_writes(w, 1, 0, Sign{.set = 1, .count = 3}, l);
+    sign_writes(w, 0, 0, Sign{}, clue);
+    EXPECT_TRUE(diff.wrote(w));
+    Sign clue0 = clue, clue1{}, lane1{.set = 1};
 
     for (const std::int8_t fixed : {std::int8_t{4}, std::int8_t{-1}}) {
         SCOPED_TRACE(static_cast<int>(fixed));
@@ -403,15 +422,26 @@ TEST_F(LaneRoutinesTest, VariantsOneAndTwoOverScriptedDraws) {
         next_rand = 0;
         rands = fixed < 0 ? std::vector<std::uint32_t>{1, 5, 3, 0, 13, 6, 0}
                           : std::vector<std::uint32_t>{1, 3, 0, 6};
+        diff = test_support::GuestDiff::writable(f.memory);
         call(0x50CAC0, 4);
         EXPECT_EQ(next_rand, rands.size());
         const std::int32_t a0 = fixed < 0 ? 5 : 4, a1 = fixed < 0 ? 6 : 4;
-        EXPECT_EQ(sign_bytes(1, 0), bytes(Sign{.symbols = {fixed < 0 ? 3 : 3, a0, -1, -1, -1, -1}, .lane = 1,
-                                               .value = static_cast<std::uint8_t>(a0), .set = 1, .count = 2}));
-        EXPECT_EQ(symbol(1, 1, 0), a1);
-        EXPECT_EQ(symbol(1, 1, 1), fixed < 0 ? 0 : 6);
-        EXPECT_EQ(symbol(0, 1, 0), a1) << "clue sign 1 written though the clue count is 0";
-        EXPECT_EQ(f.u8(sign_at(0, 1) + 0x24), 1u);
+        // The whole difference: both lane signs, and each clue sign's first
+        // symbol and count of 1 (clue sign 1 written though the clue count
+        // is 0), over what the calls before left there.
+        const Sign lane0{.symbols = {3, a0, -1, -1, -1, -1}, .lane = 1, .value = static_cast<std::uint8_t>(a0), .set = 1, .count = 2};
+        Sign lane1_after{.symbols = {a1, fixed < 0 ? 0 : 6, -1, -1, -1, -1}, .lane = 0, .value = static_cast<std::uint8_t>(a1),
+                         .set = 1, .count = 2};
+        Sign clue0_after = clue0, clue1_after = clue1;
+        clue0_after.symbols[0] = a0, clue0_after.count = 1;
+        clue1_after.symbols[0] = a1, clue1_after.count = 1;
+        test_support::GuestWrites v;
+        sign_writes(v, 1, 0, Sign{.set = 1, .count = 2}, lane0);
+        sign_writes(v, 1, 1, Sign{.set = 1, .count = 2}, lane1_after);
+        sign_writes(v, 0, 0, clue0, clue0_after);
+        sign_writes(v, 0, 1, clue1, clue1_after);
+        EXPECT_TRUE(diff.wrote(v));
+        clue0 = clue0_after, clue1 = clue1_after, lane1 = lane1_after;
     }
 }
 
@@ -473,17 +503,23 @@ TEST_F(LaneRoutinesTest, VariantThreeSumsBetweenLaneSigns) {
         0,                 // lane sign 1: right lane 0; sum 1 (only clue 3)
         6,                 // decoy 6 + 1 - 5 = 2
     };
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     call(0x50CD40, 4);
     EXPECT_EQ(next_rand, rands.size());
+    // The whole difference: each clue sign's number and its count of 1,
+    // both lane signs' sums among their decoys.
     const std::int32_t clues[] = {15, -7, -2, 1};
-    for (std::uint32_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(symbol(0, i, 0), clues[i]) << i;
-        EXPECT_EQ(f.u8(sign_at(0, i) + 0x24), 1u);
-    }
-    EXPECT_EQ(sign_bytes(1, 0),
-              bytes(Sign{.symbols = {6, 8, -1, -1, -1, -1}, .lane = 1, .value = 8, .set = 1, .count = 2, .sample = 140}));
-    EXPECT_EQ(sign_bytes(1, 1),
-              bytes(Sign{.symbols = {1, 2, -1, -1, -1, -1}, .lane = 0, .value = 1, .set = 1, .count = 2, .sample = 160}));
+    const std::uint8_t clue_counts[] = {0, 1, 2, 1};
+    const std::int16_t clue_samples[] = {100, 120, 140, 150};
+    test_support::GuestWrites w;
+    for (std::uint32_t i = 0; i < 4; ++i)
+        sign_writes(w, 0, i, Sign{.count = clue_counts[i], .sample = clue_samples[i]},
+                    Sign{.symbols = {clues[i], -1, -1, -1, -1, -1}, .count = 1, .sample = clue_samples[i]});
+    sign_writes(w, 1, 0, Sign{.set = 1, .count = 2, .sample = 140},
+                Sign{.symbols = {6, 8, -1, -1, -1, -1}, .lane = 1, .value = 8, .set = 1, .count = 2, .sample = 140});
+    sign_writes(w, 1, 1, Sign{.set = 1, .count = 2, .sample = 160},
+                Sign{.symbols = {1, 2, -1, -1, -1, -1}, .lane = 0, .value = 1, .set = 1, .count = 2, .sample = 160});
+    EXPECT_TRUE(diff.wrote(w));
 }
 
 // Over a seeded rand the starts keep their promises: the right lane holds

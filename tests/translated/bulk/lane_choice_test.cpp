@@ -725,27 +725,34 @@ TEST_F(LaneChecksTest, VariantSixFollowsTheTally) {
         {1, {2, 0, 1, 2}, {2, 1, 2}, 1},     // 2; 0 and 1 drawn again, 2
         {300, {0, 2}, {299, 300, 301}, 44},  // low byte 44: wrong lanes 43 or 45 ... of the byte
     };
+    Sign before{.symbols = {-1, -1, -1}, .lane = 1, .set = 1, .count = 3, .sample = 300};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tally);
         f.memory.put16(kData + 0x7A, static_cast<std::uint16_t>(c.tally));
         rands = c.draws;
         next_rand = 0;
+        auto diff = test_support::GuestDiff::writable(f.memory);
         call(0x50D4B0, 4);
         EXPECT_EQ(next_rand, rands.size());
-        if (c.tally == 300) {
-            EXPECT_EQ(symbol(1, 0, 1), 300);
-            EXPECT_EQ(symbol(1, 0, 0), 43);
-            EXPECT_EQ(symbol(1, 0, 2), 45);
-        } else {
-            for (std::uint32_t j = 0; j < 3; ++j) EXPECT_EQ(symbol(1, 0, j), c.want[j]) << j;
-        }
-        EXPECT_EQ(f.u8(sign_at(1, 0) + 0x1D), c.value);
-        // The same tally again draws nothing.
+        // The whole difference: the lane sign's three lanes and its answer.
+        Sign after = before;
+        after.value = c.value;
+        if (c.tally == 300)
+            after.symbols[0] = 43, after.symbols[1] = 300, after.symbols[2] = 45;
+        else
+            for (std::uint32_t j = 0; j < 3; ++j) after.symbols[j] = c.want[j];
+        test_support::GuestWrites w;
+        sign_writes(w, 1, 0, before, after);
+        EXPECT_TRUE(diff.wrote(w));
+        before = after;
+        // The same tally again draws nothing and writes nothing.
         next_rand = 0;
         rands.clear();
         f.calls.clear();
+        diff = test_support::GuestDiff::writable(f.memory);
         call(0x50D4B0, 4);
         EXPECT_EQ(next_rand, 0u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     }
 }
 

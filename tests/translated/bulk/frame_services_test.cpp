@@ -121,13 +121,15 @@ TEST_F(FrameServicesTest, MarkerProjectsWhileTheViewShowsTheCarElseTakesTheFixed
         SCOPED_TRACE(int{c.view});
         f.put8(kView + 0x34A, static_cast<std::uint8_t>(c.view));
         f.calls.clear();
+        set_fieldf(kMarkerX, 5.0f), set_fieldf(kMarkerY, 6.0f);  // so that each place shows
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(kMarker, kManager, {});
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(r.fpu_top, 0u) << "the projection's own result is dropped";
         if (!c.projects) {
             EXPECT_TRUE(f.calls.empty());
-            EXPECT_EQ(fieldf(kMarkerX), 300.0f);
-            EXPECT_EQ(fieldf(kMarkerY), -40.0f);
+            // The fixed point, and nothing else.
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(rm::field(kMarkerX), 300.0f).f32(rm::field(kMarkerY), -40.0f)));
             continue;
         }
         ASSERT_EQ(addresses(), (std::vector<std::uint32_t>{kRow, kPushLoad, kTransform, kLoad, kProject, kPop}))
@@ -137,17 +139,18 @@ TEST_F(FrameServicesTest, MarkerProjectsWhileTheViewShowsTheCarElseTakesTheFixed
         EXPECT_EQ(f.calls[2].args[1], v) << "transformed in place";
         EXPECT_EQ(f.calls[3].args[0], kView + 0x140);
         EXPECT_EQ(words(f.calls[4], 4), (std::vector<std::uint32_t>{f32(2.0f), f32(4.0f), v, v}));
-        // (10, 20, 30) moved by (1, 2, 3), projected with scales 2 and 4.
-        EXPECT_EQ(fieldf(kMarkerX), 22.0f);
-        EXPECT_EQ(fieldf(kMarkerY), -88.0f);
+        // (10, 20, 30) moved by (1, 2, 3), projected with scales 2 and 4 (the
+        // point is the routine's own local), and nothing else.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(rm::field(kMarkerX), 22.0f).f32(rm::field(kMarkerY), -88.0f)));
     }
     // Without a car the marker keeps its place and nothing is called.
     set_field(kPlayerCar, 0);
     set_fieldf(kMarkerX, 5.0f);
     f.calls.clear();
+    const auto kept = test_support::GuestDiff::writable(f.memory);
     f.run(kMarker, kManager, {});
     EXPECT_TRUE(f.calls.empty());
-    EXPECT_EQ(fieldf(kMarkerX), 5.0f);
+    EXPECT_TRUE(kept.wrote(test_support::GuestWrites()));
 }
 
 // ---- Run total and incident step ----------------------------------------------------
@@ -494,7 +497,10 @@ TEST_F(FrameServicesTest, NextCourseBannerByFrameCount) {
     for (std::uint32_t i = 0; i < 400; ++i) {
         const std::uint32_t before = field(kBannerFrames);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(kNextBanner, kManager, {});
+        // The frame counted, and nothing else: the banner is the stand-ins'.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(rm::field(kBannerFrames), before + 1))) << i;
         for (const PcRaceCall& c : f.calls) {
             EXPECT_EQ(c.ecx, hud(9));
             seen.push_back({before, c.address});
@@ -515,30 +521,43 @@ TEST_F(FrameServicesTest, CountDownAndClosingBannerTimeout) {
     set_fieldf(kDelta, 0.5f);
     for (const auto& [before, after] : {std::pair{2.0f, 1.5f}, {0.25f, 0.0f}, {0.0f, 0.0f}, {-1.0f, -1.0f}}) {
         set_fieldf(kCardTimer, before);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(kCountDown, kManager, {});
-        EXPECT_EQ(fieldf(kCardTimer), after);
+        // The timer down to 0 at most; one at 0 or below is left alone.
+        test_support::GuestWrites writes;
+        if (after != before) writes.f32(rm::field(kCardTimer), after);
+        EXPECT_TRUE(diff.wrote(writes)) << before;
     }
     set_fieldf(kCardTimer, std::numeric_limits<float>::quiet_NaN());
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(kCountDown, kManager, {});
-    EXPECT_TRUE(std::isnan(fieldf(kCardTimer)));
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "a timer that is not a number is left alone";
 
     imagef(0x628138, 1.0f);
     set_field(kTotalActive, 1);
     set_fieldf(kTotalTimer, 0.0f);
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(kClosingTimeout, kManager, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(rm::field(kTotalTimer), 0.5f)));
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(kClosingTimeout, kManager, {});
-    EXPECT_EQ(fieldf(kTotalTimer), 1.0f);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(rm::field(kTotalTimer), 1.0f)));
     EXPECT_TRUE(f.calls.empty()) << "equal to the display time: kept";
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(kClosingTimeout, kManager, {});
     ASSERT_EQ(addresses(), (std::vector<std::uint32_t>{kReset}));
     EXPECT_EQ(f.calls[0].ecx, hud(8));
-    EXPECT_EQ(field(kTotalActive), 0u);
+    // Past the display time: the banner reset and the total made inactive.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(rm::field(kTotalTimer), 1.5f).u32(rm::field(kTotalActive), 0)));
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(kClosingTimeout, kManager, {});
-    EXPECT_EQ(fieldf(kTotalTimer), 1.5f) << "inactive: left alone";
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "inactive: left alone";
 }
 
 TEST_F(FrameServicesTest, ResourceTicksAllFortySevenInOrder) {
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(kTicks, kManager, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the ticks are the resources' own";
     const auto ticks = f.calls_to(kTick);
     ASSERT_EQ(ticks.size(), 47u);
     for (std::uint32_t i = 0; i < 47; ++i) EXPECT_EQ(ticks[i].ecx, kManager + 0x5828 + 160 * i);

@@ -723,8 +723,10 @@ TEST_F(FrameServicesTest, SequenceCountDown) {
     set_fieldf(kDelta, 0.5f);
     for (const auto& [before, eax, after] : {std::tuple{2.0f, 0u, 1.5f}, {0.5f, 1u, 0.0f}, {0.25f, 1u, 0.0f}}) {
         set_fieldf(kPresentTimer, before);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(kPresentCount, kManager, {}).eax, eax);
-        EXPECT_EQ(fieldf(kPresentTimer), after);
+        // The timer down, held at 0 once run out; nothing else.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(rm::field(kPresentTimer), after))) << before;
     }
 }
 
@@ -1346,6 +1348,7 @@ TEST_F(FrameServicesTest, RandomTableDrawsBelowTheBound) {
     for (const Case c : {Case{0, 0}, {1, 24}, {-5, 24}, {7, 24}}) {
         SCOPED_TRACE(c.bound);
         for (std::uint32_t i = 0; i < 24; ++i) f.put32(table + 4 * i, 0xEEEE);
+        f.put32(table + 96, 0xEEEE);  // the word past the table, so that a write there shows
         std::uint32_t expect_seed = seed;
         std::vector<std::uint32_t> want;
         for (std::uint32_t i = 0; i < 24; ++i) {
@@ -1357,12 +1360,16 @@ TEST_F(FrameServicesTest, RandomTableDrawsBelowTheBound) {
             want.push_back(static_cast<std::uint32_t>(static_cast<std::int32_t>((expect_seed >> 16) & 0x7FFF) % c.bound));
         }
         drawn = 0;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(kFill, table, {static_cast<std::uint32_t>(c.bound)});
         EXPECT_EQ(r.removed, 4u);
         EXPECT_EQ(drawn, c.draws);
+        // The whole difference: the 24 words drawn, and nothing past them.
+        test_support::GuestWrites writes;
+        for (std::uint32_t i = 0; i < 24; ++i) writes.u32(table + 4 * i, want[i]);
+        EXPECT_TRUE(diff.wrote(writes));
         std::vector<std::uint32_t> got;
         for (std::uint32_t i = 0; i < 24; ++i) got.push_back(f.u32(table + 4 * i));
-        EXPECT_EQ(got, want);
         for (const std::uint32_t v : got) EXPECT_LT(v, static_cast<std::uint32_t>(std::max(1, std::abs(c.bound))));
     }
 }

@@ -1134,33 +1134,42 @@ TEST_F(StageEndTest, RankAwardsStoreBetterRanksWithLevelWeights) {
     f.memory.put16(word_of(3), 0x4237);
     ranks(9, {0, 7, 7, 7});  // rank 0 beats a stored 7
     set_field(kTotal, 1999);
+    f.put8(kBook + 0x3F4, 0x81);  // the book's flags, bit 1 clear
+    auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(kAward, kManager, {1});
     EXPECT_EQ(r.removed, 4u);
     // Course 3: slot 0 pays 6 x 1, slot 3 pays 7 x 4; course 9 slot 0 pays 1.
     EXPECT_EQ(r.eax, 190u + 6 + 28 + 1);
-    EXPECT_EQ(field(kRankAwardPoints), r.eax);
     EXPECT_EQ(miles(), 190u + 35);
     EXPECT_EQ(f.calls_to(kMiles).size(), 1u);
-    EXPECT_EQ(f.u16(word_of(3)), 0x6235u);
-    EXPECT_EQ(f.u16(word_of(9)), 0x7770u);
-    EXPECT_EQ(f.u8(kBook + 0x3F4) & 2, 2);
-    // Again: the share only.
+    // The whole difference: the points, the better ranks in the book's
+    // words and the book marked.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(rm::field(kRankAwardPoints), r.eax)
+                               .u16(word_of(3), 0x6235)
+                               .u16(word_of(9), 0x7770)
+                               .u8(kBook + 0x3F4, 0x83)));
+    // Again: the share only, the points as they were.
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(kAward, kManager, {1}).eax, 225u + 190u);
     EXPECT_EQ(miles(), 190u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(rm::field(kRankAwardPoints), 225u + 190u)));
     // Without ranks, and a negative total: -10.
     set_field(kRankAwardPoints, 0);
     set_field(kTotal, static_cast<std::uint32_t>(-150));
     ranks(4, {6, 6, 6, 6});
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(kAward, kManager, {0}).eax, static_cast<std::uint32_t>(-10));
-    EXPECT_EQ(f.u16(word_of(4)), 0x7777u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(rm::field(kRankAwardPoints), static_cast<std::uint32_t>(-10))));
     EXPECT_TRUE(f.calls_to(kReader).empty());
-    // The store marks the book even for a slot beyond the four.
+    // The store marks the book even for a slot beyond the four, and
+    // writes no rank there.
     f.put8(kBook + 0x3F4, 0x81);
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(kStore, kBook, {4, 4, 1});
-    EXPECT_EQ(f.u8(kBook + 0x3F4), 0x83);
-    EXPECT_EQ(f.u16(word_of(4)), 0x7777u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(kBook + 0x3F4, 0x83)));
 }
 
 TEST_F(StageEndTest, NextLevelRules) {
@@ -1197,8 +1206,12 @@ TEST_F(StageEndTest, NextLevelRules) {
             for (std::uint32_t g = 0; g < 7; ++g) f.put32(rm::course_request(course) + 0x50 + 4 * g, 0);
             f.put32(rm::course_request(course) + 0x50 + 4 * c.lowest_grade[i], 1);
         }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(kLevelF, kManager, {});
-        EXPECT_EQ(field(rm::kActiveCategory), c.level);
+        // The level, where it moves, and nothing else.
+        test_support::GuestWrites writes;
+        if (c.level != c.old) writes.u32(rm::field(rm::kActiveCategory), c.level);
+        EXPECT_TRUE(diff.wrote(writes));
     }
 }
 

@@ -660,29 +660,44 @@ TEST_F(SlotsTest, AllocatorStatesByMemoryKind) {
 TEST_F(SlotsTest, SizedFilesDestinationsAndAHeapThatSaysNo) {
     // A file with a size word needs the size word's poll, then the data's.
     claim(0, 0, name("s.dat", 0), 0, 0);
+    pattern_heap();
     f.registers.esi = slot(0);
     finished = false;
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x44F980, 0, {});
-    EXPECT_EQ(state(0), 1u);
-    EXPECT_EQ(f.u32(slot(0) + 0x0C), 0x101u);
-    EXPECT_EQ(f.u32(slot(0) + 0x1C), 0x20u) << "the size word read into the slot";
+    // Opened, its size word's read started (the size word read into the
+    // slot), state 1; nothing else.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(slot(0) + 4, 1)
+                               .u32(slot(0) + 8, 0x0F0)
+                               .u32(slot(0) + 0x0C, 0x101)
+                               .u32(slot(0) + 0x1C, 0x20)));
     finished = true;
     f.heap_next = 0;  // the heap cannot supply the buffer
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x44F980, 0, {});
-    EXPECT_EQ(state(0), 1u) << "tried again later";
-    EXPECT_EQ(f.u32(slot(0) + 0x14), 0u);
-    EXPECT_EQ(f.u32(slot(0) + 0x24), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "tried again later: nothing written";
     EXPECT_EQ(addresses_among({kPopA, kPopB}), (std::vector<std::uint32_t>{kPopA, kPopB}));
     EXPECT_TRUE(f.calls_to(kStartRead).empty());
     EXPECT_EQ(f.calls.back().address, kLabel);
     EXPECT_EQ(f.calls.back().args[0], 0u);
     f.heap_next = kHeap;
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x44F980, 0, {});
-    EXPECT_EQ(state(0), 4u);
     EXPECT_EQ(f.calls_to(kFinished).size(), 2u) << "the size word's poll, then the data's";
-    EXPECT_EQ(f.u32(slot(0) + 0x24), kHeap);
+    // The block of the size word's 0x20 bytes with its trailer, the data's
+    // read, done and closed.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(slot(0) + 4, 4)
+                               .u32(slot(0) + 8, 0)
+                               .u32(slot(0) + 0x0C, 0x102)
+                               .u32(slot(0) + 0x14, kHeap + 0x20)
+                               .u32(slot(0) + 0x24, kHeap)
+                               .bytes(kHeap, std::vector<std::uint8_t>(0x20, 0xDA))
+                               .u32(kHeap + 0x20, kHeap)
+                               .u32(kHeap + 0x24, 0)));
     // A destination of the request's own skips the allocation; the size is the file's.
     const std::uint32_t dest = kNames + 0x1000;
     f.write(kSlots + 48, std::vector<std::uint8_t>(48, 0));
@@ -691,12 +706,17 @@ TEST_F(SlotsTest, SizedFilesDestinationsAndAHeapThatSaysNo) {
     f.put32(slot(1) + 0x1C, 999);
     f.calls.clear();
     f.registers.esi = slot(1);
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x44F980, 0, {});
-    EXPECT_EQ(state(1), 4u);
     EXPECT_TRUE(f.calls_to(kMalloc).empty());
     EXPECT_EQ(f.calls_to(kStartRead)[0].args[0], dest);
     EXPECT_EQ(f.calls_to(kStartRead)[0].args[1], 0x30u);
-    EXPECT_EQ(f.u32(slot(1) + 0x14), 0u);
+    // The file's size, the data read into the destination, done; no trailer.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(slot(1) + 4, 4)
+                               .u32(slot(1) + 0x0C, 0x103)
+                               .u32(slot(1) + 0x1C, 0x30)
+                               .bytes(dest, std::vector<std::uint8_t>(0x30, 0xDA))));
 }
 
 TEST_F(SlotsTest, AFileThroughTheFrameStepToItsTrailer) {

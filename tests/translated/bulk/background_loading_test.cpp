@@ -729,31 +729,48 @@ TEST_F(SlotsTest, AFileThroughTheFrameStepToItsTrailer) {
     f.put32(0x7F1960, 2);
     request(name("world.pak", 0), 0, 0, 0, 3);
     EXPECT_EQ(f.run(0x44FD20, 0, {kRequest}).eax, slot(0));
+    pattern_heap();
     finished = false;
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x44FBA0, 0, {}).eax, 1u) << "never 0";
-    EXPECT_EQ(state(0), 1u);
+    // The slot's step: opened, its size word's read started, state 1; the
+    // loaders after it have nothing to do.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(slot(0) + 4, 1)
+                               .u32(slot(0) + 8, 0x0F0)
+                               .u32(slot(0) + 0x0C, 0x101)
+                               .u32(slot(0) + 0x1C, 0x20)));
     finished = true;
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x44FBA0, 0, {}).eax, 1u);
-    EXPECT_EQ(state(0), 4u);
     EXPECT_EQ(f.calls_to(kFileService).size(), 2u);
     EXPECT_TRUE(f.calls_to(kAttractLoad).empty());
-    std::vector<std::uint8_t> image(0x28, 0xDA);
-    const std::uint32_t trailer[2] = {kHeap, 3};
-    std::memcpy(image.data() + 0x20, trailer, 8);
-    EXPECT_EQ(f.read(kHeap, 0x28), image);
-    const std::uint32_t want[12] = {1, 4, 0, 0x102, kNames, kHeap + 0x20, 0xBBBB, 0x20, 0, kHeap, 0xAAAA, 3};
-    for (std::uint32_t i = 0; i < 12; ++i) EXPECT_EQ(f.u32(slot(0) + 4 * i), want[i]) << i;
+    // The block of the file's 0x20 bytes with its trailer (the block and
+    // the memory kind), the data's read, done and closed.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(slot(0) + 4, 4)
+                               .u32(slot(0) + 8, 0)
+                               .u32(slot(0) + 0x0C, 0x102)
+                               .u32(slot(0) + 0x14, kHeap + 0x20)
+                               .u32(slot(0) + 0x24, kHeap)
+                               .bytes(kHeap, std::vector<std::uint8_t>(0x20, 0xDA))
+                               .u32(kHeap + 0x20, kHeap)
+                               .u32(kHeap + 0x24, 3)));
     EXPECT_EQ(f.calls_to(kClose).size(), 1u);
     // The attract data loads when its state asks for it.
     f.put32(0x7F1960, 0), f.put32(0x7F196C, 0x5151);
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x44FBA0, 0, {}).eax, 1u);
     ASSERT_EQ(f.calls_to(kAttractLoad).size(), 1u);
     EXPECT_EQ(f.calls_to(kAttractLoad)[0].args[0], 0x5151u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the load is the attract loader's";
     // A loader with work ends the turn before the attract data.
     f.calls.clear();
     f.put32(0x956D88 + 20, 2);  // a sprite bank waiting
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x44FBA0, 0, {}).eax, 1u);
     EXPECT_TRUE(f.calls_to(kAttractLoad).empty());
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 // ---- Language text table -----------------------------------------------------------

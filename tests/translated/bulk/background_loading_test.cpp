@@ -201,8 +201,13 @@ TEST_F(LoaderTest, ASlowReadOpenIsReported) {
         f.calls.clear();
         clock = c.clock;
         clock_at = 0;
-        const auto r = f.run(0x423150, 0, {name("d:f"), name("r", 0x1000), kRecord});
+        const std::uint32_t n = name("d:f"), m = name("r", 0x1000);
+        pattern_record();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        const auto r = f.run(0x423150, 0, {n, m, kRecord});
         EXPECT_EQ(r.fpu_top, 0u) << "both clock values popped";
+        // Reported or not, the open fills the record alone.
+        EXPECT_TRUE(diff.wrote(opened_record(0x40))) << c.clock[1];
         ASSERT_EQ(f.calls_to(kDebug).size(), c.reports) << c.clock[1];
         if (c.reports) {
             EXPECT_EQ(f.calls_to(kDebug)[0].args[0], 0x625E28u);

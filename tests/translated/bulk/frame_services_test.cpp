@@ -385,31 +385,41 @@ TEST_F(IconTest, StatesThreeAndFiveSetUpAndRemoveTheIcon) {
     f.put32(record + kCeState, 3);
     set_fieldf(kShownMeasure, 9.0f);
     set_field(kPenaltyRefresh, 1);
+    set_fieldf(kShownPenalty, 5.0f), set_field(kMeasureRefresh, 1);  // so that their clearing shows
     f.put32(kPenaltyMarkers, 3);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(kIcon, kManager, {});
     ASSERT_EQ(configured().size(), 1u);
     EXPECT_EQ(configured()[0].resource, kIconAt);
     EXPECT_EQ(configured()[0].words, icon_words(0x2B000F));
-    EXPECT_EQ(f.u32(kIconAt + 0x98), kManager + kMarkerX) << "follows the marker";
-    EXPECT_EQ(f.u32(kIconAt + 0x9C), 1u);
     EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kConfigure, kCommit}));
-    EXPECT_EQ(fieldf(kShownMeasure), 0.0f);
-    EXPECT_EQ(field(kPenaltyRefresh), 0u);
-    EXPECT_EQ(f.u32(kPenaltyMarkers), 0u);
+    // The whole difference: the icon follows the marker, the shown
+    // measure and penalty, both refresh flags and the penalty markers cleared.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(kIconAt + 0x98, kManager + kMarkerX)
+                               .u32(kIconAt + 0x9C, 1)
+                               .f32(rm::field(kShownMeasure), 0.0f)
+                               .f32(rm::field(kShownPenalty), 0.0f)
+                               .u32(rm::field(kPenaltyRefresh), 0)
+                               .u32(rm::field(kMeasureRefresh), 0)
+                               .u32(kPenaltyMarkers, 0)));
 
     f.put32(record + kCeState, 5);
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(kIcon, kManager, {});
     EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kReset}));
     EXPECT_EQ(f.calls[0].ecx, kIconAt);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the removal is the reset's";
     // No record, or another state: only the refresh flags are cleared.
     for (const std::uint32_t s : {0u, 2u, 6u}) {
         f.put32(record + kCeState, s);
         set_field(kMeasureRefresh, 1);
         f.calls.clear();
+        diff = test_support::GuestDiff::writable(f.memory);
         f.run(kIcon, kManager, {});
         EXPECT_TRUE(f.calls.empty());
-        EXPECT_EQ(field(kMeasureRefresh), 0u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(rm::field(kMeasureRefresh), 0))) << s;
     }
 }
 

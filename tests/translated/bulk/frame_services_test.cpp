@@ -291,15 +291,24 @@ TEST_F(IncidentTest, ActiveRecordChargesCountsAndVoices) {
         f.put32(kCar + 0xDD4, c.contact_car);
         f.memory.putf(kCar + 0x1C4, c.speed);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(kIncident, kManager, {record}).eax, c.result);
-        EXPECT_EQ(points(), c.points);
-        EXPECT_EQ(base(), c.base);
         EXPECT_EQ(voices(), c.voices);
-        EXPECT_EQ(f.u32(record + 0x38), c.incidents);
-        EXPECT_EQ(f.u32(record + kCeCap1), c.cap1);
-        EXPECT_EQ(f.u32(record + kCeCap2), c.cap2);
-        EXPECT_EQ(f.u32(record + kCeCap3), c.cap3);
-        EXPECT_EQ(f.u32(record + 0x50), c.name == std::string("flag B") ? 1u : 0u);
+        // The whole difference: the course points less the deduction (with
+        // the run total it is taken against, 100 + 25 + 25), the charge, the
+        // incident count and the cap flags; flag B's own flag.
+        test_support::StatedWrites w(f.memory, diff);
+        if (c.points != 25) {
+            w.u32(rm::course_request(5) + 0x0C, static_cast<std::uint32_t>(c.points));
+            w.u32(rm::field(kTotal), 150);
+        }
+        if (c.base != 0.0f) w.writes().f32(record + kCeMeasureBase, c.base);
+        const std::pair<std::uint32_t, std::uint32_t> counters[] = {
+            {0x38, c.incidents}, {kCeCap1, c.cap1}, {kCeCap2, c.cap2}, {kCeCap3, c.cap3},
+            {0x50, c.name == std::string("flag B") ? 1u : 0u}};
+        for (const auto& [o, v] : counters)
+            if (v != 0) w.writes().u32(record + o, v);
+        EXPECT_TRUE(diff.wrote(w.writes()));
     }
 }
 

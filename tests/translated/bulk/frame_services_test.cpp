@@ -318,14 +318,16 @@ TEST_F(IncidentTest, PerFrameChargesFollowEvenANonIncidentAndTheCapHolds) {
     f.put32(kCar + 0x258, 0x4000);
     f.put32(kCar + 4, 0x20000);
     contact(3);  // case 2: no incident
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(kIncident, kManager, {record}).eax, 1u);
-    EXPECT_EQ(f.u32(record + 0x4C), 2u);
-    EXPECT_EQ(f.u32(record + 0x54), 1u);
-    EXPECT_EQ(base(), 4.0f);
+    // The surface and flag C counters and the charge, nothing else.
+    EXPECT_TRUE(diff.wrote(
+        test_support::GuestWrites().u32(record + 0x4C, 2).u32(record + 0x54, 1).f32(record + kCeMeasureBase, 4.0f)));
     // Without an active record the same frame is nothing.
     f.put32(record + kCeState, 6);
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(kIncident, kManager, {record}).eax, 0u);
-    EXPECT_EQ(base(), 4.0f);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     // One amount above the cap: capped.
     f.put32(record + kCeState, 5);
     f.memory.putf(kRates, 500.0f);

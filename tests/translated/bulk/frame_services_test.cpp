@@ -1552,9 +1552,11 @@ TEST_F(FrameServicesTest, GripCounterSpeedAverageAndTrafficWindDown) {
     set_field(kPlayerCar, kCar);
     for (const auto& [byte, want] : {std::pair{std::uint8_t{255}, 0u}, {std::uint8_t{80}, 1u}, {std::uint8_t{0}, 0u}}) {
         f.put8(kCar + 0xD36, byte);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(kGrip, kManager, {});
         EXPECT_EQ(r.eax, want) << int(byte);
         EXPECT_EQ(r.ecx, kCar);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "a test: nothing written";
     }
     // The average: the 20,000th sample still counts; the next call restarts.
     f.image32(0x5A460C, {f32(2.0f)});
@@ -1564,23 +1566,29 @@ TEST_F(FrameServicesTest, GripCounterSpeedAverageAndTrafficWindDown) {
     f.memory.putf(kCar + 0x1C4, 30.0f);
     set_field(kSpeedSamples, 19999);
     set_fieldf(kSpeedSum, 10.0f * 19999);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(kAverage, kManager, {});
-    EXPECT_EQ(field(kSpeedSamples), 20000u);
     const float sum = 10.0f * 19999 + 30.0f;
-    EXPECT_EQ(fieldf(kSpeedSum), sum);
-    EXPECT_EQ(fieldf(kAverageSpeed), sum / 20000.0f * 2.0f * 0.5f);
-    const float kept = fieldf(kAverageSpeed);
+    const float kept = sum / 20000.0f * 2.0f * 0.5f;
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(rm::field(kSpeedSamples), 20000)
+                               .f32(rm::field(kSpeedSum), sum)
+                               .f32(rm::field(kAverageSpeed), kept)));
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(kAverage, kManager, {});
-    EXPECT_EQ(field(kSpeedSamples), 0u);
-    EXPECT_EQ(fieldf(kSpeedSum), 0.0f);
-    EXPECT_EQ(fieldf(kAverageSpeed), kept);
+    // The restart: count and sum cleared, the average kept.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(rm::field(kSpeedSamples), 0).f32(rm::field(kSpeedSum), 0.0f)));
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(kAverage, kManager, {});
-    EXPECT_EQ(field(kSpeedSamples), 1u);
-    EXPECT_EQ(fieldf(kAverageSpeed), 30.0f);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(rm::field(kSpeedSamples), 1)
+                               .f32(rm::field(kSpeedSum), 30.0f)
+                               .f32(rm::field(kAverageSpeed), 30.0f)));
     // Without a car nothing moves.
     set_field(kPlayerCar, 0);
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(kAverage, kManager, {});
-    EXPECT_EQ(field(kSpeedSamples), 1u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 
     // The wind-down: slot 8 untouched, a pending slot closed, running cars
     // marked (a marked car keeps its count) and bit 1 cleared.
@@ -1602,17 +1610,21 @@ TEST_F(FrameServicesTest, GripCounterSpeedAverageAndTrafficWindDown) {
     const std::uint32_t fresh = car_of(10, 2);
     f.put8(0x79FB48 + 31, 3);
     const std::uint32_t marked = car_of(31, 3);
+    (void)player;
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(kWindDown, 0, {});
     ASSERT_EQ(f.calls_to(kClose).size(), 1u);
     EXPECT_EQ(f.calls_to(kClose)[0].args[0], 9u);
-    EXPECT_EQ(f.u32(fresh + 0xC5C), 1u);
-    EXPECT_EQ(f.u16(fresh + 0xB64), 60u);
-    EXPECT_EQ(f.u16(fresh + 0xB62), 0u);
-    EXPECT_EQ(f.u32(marked + 0xC5C), 1u);
-    EXPECT_EQ(f.u16(marked + 0xB64), 5u) << "already marked: no new count";
-    EXPECT_EQ(f.u32(player + 0xC5C), 2u);
-    EXPECT_EQ(f.u16(player + 0xB62), 9u);
+    // The whole difference: the fresh car marked with its count, the
+    // marked car's bit 1 cleared and its count kept, both cars' other
+    // counter cleared; the player's slot untouched.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(fresh + 0xC5C, 1)
+                               .u16(fresh + 0xB64, 60)
+                               .u16(fresh + 0xB62, 0)
+                               .u32(marked + 0xC5C, 1)
+                               .u16(marked + 0xB62, 0)));
 }
 
 }  // namespace VLR_UNITY_ID

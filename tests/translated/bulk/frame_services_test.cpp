@@ -501,14 +501,16 @@ TEST_F(IconTest, HoldAndRelease) {
     f.put32(kIconAt + 8, 0x44);
     set_field(kEventHold, 1);
     set_field(kMeasureRefresh, 1);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(kIcon, kManager, {});
-    EXPECT_EQ(f.u32(kIconAt + 0x20), 1u) << "held through the set's hold";
     EXPECT_TRUE(f.calls_to(kConfigure).empty());
-    EXPECT_EQ(field(kMeasureRefresh), 1u) << "the flags stay while held";
+    // Held through the set's hold; the flags stay while held.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kIconAt + 0x20, 1)));
     set_field(kEventHold, 0);
     set_field(kMeasureRefresh, 0);
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(kIcon, kManager, {});
-    EXPECT_EQ(f.u32(kIconAt + 0x20), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kIconAt + 0x20, 0)));
 }
 
 // ---- HUD timers and resource ticks --------------------------------------------------------

@@ -1001,9 +1001,11 @@ protected:
 TEST_F(PresentTest, NoBookedEventForcesIdle) {
     set_field(kPresentState, 9);
     set_field(kPresentLast, 4);
+    set_field(kSpinSteps, 7), set_fieldf(kPresentTimer, 2.0f);  // words a started presentation would move
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     step();
-    EXPECT_EQ(state(), 0u);
-    EXPECT_EQ(field(kPresentLast), 0u);
+    // The state and the last one to idle, and nothing else.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(rm::field(kPresentState), 0).u32(rm::field(kPresentLast), 0)));
     EXPECT_TRUE(f.calls.empty());
 }
 

@@ -641,21 +641,27 @@ TEST_F(LaneChecksTest, RightAndWrongPassesAndTheirShares) {
         for (std::uint32_t i = 0; i < 2; ++i) put_sign(0, i, Sign{.active = 0});
         f.put32(kEvent + 0x28, 0);
         f.memory.put16(kData + 0x76, 0);
+        f.memory.put16(kData + 0x78, 0x5A5A);  // so that a store past the count shows
         set_field(0x7590, 0);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         call(routine, 4);
-        EXPECT_FLOAT_EQ(measure(), share());
-        EXPECT_EQ(field(0x7590), 1u);
+        const bool counted = routine == 0x50CC20 || routine == 0x50D070;
+        // The whole difference: one share of the credit, the success signal,
+        // both lane signs taken, and the count of signs resolved where the
+        // variant keeps one.
+        test_support::GuestWrites writes;
+        writes.f32(kEvent + 0x28, share()).u32(rm::field(0x7590), 1);
+        writes.u32(sign_at(1, 0) + 0x18, 0).u32(sign_at(1, 1) + 0x18, 0);
+        if (counted) writes.u16(kData + 0x76, 2);
+        EXPECT_TRUE(diff.wrote(writes));
         EXPECT_EQ(count(kSpriteStart), 1u);
         const auto sprite = f.calls_to(kSpriteStart)[0];
         EXPECT_EQ(sprite.args[0], 0x2C0002u);
         EXPECT_EQ(sprite.args[1], 5u);
         EXPECT_EQ(sprite.args[2], 3u);
         EXPECT_EQ(count(kSound), 1u) << "the wrong pass of sign 1";
-        EXPECT_EQ(f.u32(sign_at(1, 0) + 0x18), 0u);
-        EXPECT_EQ(f.u32(sign_at(1, 1) + 0x18), 0u);
-        const bool counted = routine == 0x50CC20 || routine == 0x50D070;
-        EXPECT_EQ(f.u16(kData + 0x76), counted ? 2u : 0u);
+
         // Taken once.
         f.calls.clear();
         call(routine, 4);

@@ -867,14 +867,21 @@ TEST_F(GroundFaceTest, NothingUnderTheCar) {
     // is the matrix position, the wheels and the face are still done.
     car = {{0x1, 8, 3}, {0x1, 8, 3}, {0x1, 8, 3}};
     attributes = {{9, 0x011}, {35, 0x022}};
+    put_vec(kPhys + 1576, {7, 8, 9});  // the face normal holds another, so that its write shows
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     set_up();
     EXPECT_EQ(f.calls_to(kGround).size(), 7u);
-    EXPECT_EQ(f.u32(kPlayer + 560), 9u);
-    EXPECT_EQ(f.u32(kPlayer + 584), 0x4u);
-    EXPECT_EQ(f.u32(kPlayer + 92), 1u);
-    EXPECT_EQ(vec(kPhys + 1600), Vec({5, 6, 7}));
-    EXPECT_EQ(vec(kPhys + 1576), Vec({0, 1, 0}));
-    EXPECT_EQ(fl(wheel(3) + 60), 1.0f);
+    // The whole difference: the polygon, flags and course place kept; the
+    // reference polygon, its word and road direction from the old place;
+    // the ground point at the matrix position, a flat face over it and the
+    // point above it; each wheel's polygon, flags and ground.
+    test_support::GuestWrites wr;
+    wr.u32(kPlayer + 448, 35).u16(kPlayer + 604, 0x22).u16(kPlayer + 660, 0x100 + 35);
+    wr.f32(kPhys + 1600, 5).f32(kPhys + 1604, 6).f32(kPhys + 1608, 7);
+    wr.f32(kPhys + 1576, 0).f32(kPhys + 1580, 1).f32(kPhys + 1584, -0.0f);
+    wr.f32(kPhys + 1588, 5).f32(kPhys + 1592, 6.5f).f32(kPhys + 1596, 7);
+    for (std::uint32_t w = 0; w < 4; ++w) wr.u32(wheel(w) + 16, 300 + w).u32(wheel(w) + 20, 0x8).f32(wheel(w) + 60, 1.0f);
+    EXPECT_TRUE(diff.wrote(wr));
 }
 
 TEST_F(GroundFaceTest, NoPolygonUnderTheCar) {

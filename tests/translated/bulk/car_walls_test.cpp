@@ -888,9 +888,24 @@ TEST_F(GroundFaceTest, NoPolygonUnderTheCar) {
     f.put32(0x780228 + 4, 0);  // a position array read would miss
     f.memory.put16(kPlayer + 100, 77);
     car = {{0x4, 0xFFFFFFFFu, 1}};
+    // The under flags, the reference word and the face normal hold others,
+    // so that their writes show.
+    f.put32(kPlayer + 584, 0x8);
+    f.memory.put16(kPlayer + 604, 0x5A5A);
+    put_vec(kPhys + 1576, {7, 8, 9});
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     set_up();
-    EXPECT_EQ(f.u16(kPlayer + 100), 0u);
-    EXPECT_EQ(f.u32(kPlayer + 560), 0xFFFFFFFFu);
+    // The whole difference: no polygon under the car, so a course position
+    // of 0 and no attributes in the reference word; the reference from the
+    // run, the road direction at it; the ground, face and wheels as ever.
+    test_support::GuestWrites wr;
+    wr.u32(kPlayer + 560, 0xFFFFFFFF).u32(kPlayer + 584, 0x4).u16(kPlayer + 100, 0);
+    wr.u32(kPlayer + 448, 35).u16(kPlayer + 604, 0).u16(kPlayer + 660, 0x100 + 35);
+    wr.f32(kPhys + 1600, 5).f32(kPhys + 1604, 3).f32(kPhys + 1608, 7);
+    wr.f32(kPhys + 1576, 0).f32(kPhys + 1580, 1).f32(kPhys + 1584, -0.0f);
+    wr.f32(kPhys + 1588, 5).f32(kPhys + 1592, 3.5f).f32(kPhys + 1596, 7);
+    for (std::uint32_t w = 0; w < 4; ++w) wr.u32(wheel(w) + 16, 300 + w).u32(wheel(w) + 20, 0x8).f32(wheel(w) + 60, 1.0f);
+    EXPECT_TRUE(diff.wrote(wr));
 }
 
 TEST_F(GroundFaceTest, StopsWhereTheMatrixPositionIsAsked) {

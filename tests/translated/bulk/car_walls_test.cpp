@@ -967,7 +967,33 @@ protected:
 };
 
 TEST_F(PostureTest, PoseGroundAndSuspension) {
+    f.write(kFirst + 64, std::vector<std::uint8_t>(64, 0xCC));  // the level above, so that the pushed matrix shows
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     posture();
+    // The whole difference: the car's height on the ground, the pose's
+    // rotation rows, the body axes and position, the forward speed, each
+    // wheel's suspension, the face normal, the point above the face and
+    // the ground point; and the level pushed (the entry with the set's
+    // identity rotation); every other word as it was.
+    {
+        test_support::GuestWrites w;
+        w.f32(kPlayer + 24, 2);
+        w.f32(kPlayer + 112, 1).f32(kPlayer + 132, 1).f32(kPlayer + 152, 1);
+        w.f32(kPhys + 16, 1).f32(kPhys + 24, 0).f32(kPhys + 48, 0).f32(kPhys + 56, 1);
+        w.f32(kPhys + 64, 5).f32(kPhys + 68, 2.5f).f32(kPhys + 72, 7);
+        w.f32(kPhys + 100, kForwardSpeed);
+        const float front = 0.5f - 0.1f, rear = 0.75f - 0.1f;
+        for (std::uint32_t wh = 0; wh < 4; ++wh) {
+            const float h = wh < 2 ? front : rear;
+            w.f32(wheel(wh) + 24, 0.3f - h).f32(wheel(wh) + 40, h).f32(wheel(wh) + 44, -0.1f);
+        }
+        w.f32(kPhys + 1580, 1);
+        w.f32(kPhys + 1588, 5).f32(kPhys + 1592, 2.5f).f32(kPhys + 1596, 7);
+        w.f32(kPhys + 1600, 5).f32(kPhys + 1604, 2).f32(kPhys + 1608, 7);
+        const float pushed[16] = {1, 0, 0, 0.25f, 0, 1, 0, 0.5f, 0, 0, 1, 0.75f, 1, 2, 3, 1};
+        for (std::uint32_t i = 0; i < 16; ++i) w.f32(kFirst + 64 + 4 * i, pushed[i]);
+        EXPECT_TRUE(diff.wrote(w));
+    }
     // Yaw, pitch, roll, each its s16 as a float times the image's factor.
     const std::vector<PcRaceCall> ints = f.calls_to(0x4493A0);
     ASSERT_EQ(ints.size(), 3u);

@@ -1143,8 +1143,11 @@ protected:
     }
     void display(std::uint32_t sign, std::uint32_t per_lane) {
         drawn.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x50DBE0, kObj, {kEvent, sign, per_lane});
         EXPECT_EQ(r.removed, 12u);
+        // A display only draws: its places are its own locals, the sign is read.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     }
     std::vector<std::uint32_t> scenes() const {
         std::vector<std::uint32_t> s;

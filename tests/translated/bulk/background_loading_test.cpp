@@ -85,6 +85,13 @@ protected:
         f.write(kNames + at, std::vector<std::uint8_t>(s.begin(), s.end() + 1));
         return kNames + at;
     }
+    // The record over a pattern, so that its handle and size words show and
+    // the seek word between them, which the open leaves alone, too.
+    void pattern_record() { f.write(kRecord, std::vector<std::uint8_t>(0x18, 0xA5)); }
+    // An open's writes to the record: the handle and the file's size.
+    static test_support::GuestWrites opened_record(std::uint32_t handle) {
+        return test_support::GuestWrites().u32(kRecord, handle).u32(kRecord + 0x10, 4321);
+    }
     std::uint32_t next_open() {
         const std::uint32_t h = opens.front();
         opens.erase(opens.begin());
@@ -112,51 +119,76 @@ TEST_F(LoaderTest, PathsAndModes) {
         f.calls.clear();
         opened.clear();
         const std::uint32_t mode = name(c.mode, 0x1000);
-        const auto r = f.run(0x423150, 0, {name(c.name), mode, kRecord});
+        const std::uint32_t nm = name(c.name);
+        pattern_record();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        const auto r = f.run(0x423150, 0, {nm, mode, kRecord});
+        // The record's handle and size, nothing else: the path is built on
+        // the stack.
+        EXPECT_TRUE(diff.wrote(opened_record(0x40))) << c.name;
         EXPECT_EQ(r.eax, kRecord) << c.name;
         EXPECT_EQ(r.removed, 0u);
         ASSERT_EQ(opened, std::vector<std::string>{c.path}) << c.name;
         const auto open = f.calls_to(kCreateFile)[0];
         EXPECT_EQ((std::vector<std::uint32_t>{open.args[1], open.args[2], open.args[4], open.args[5]}), c.open);
         EXPECT_EQ(open.args[3] | open.args[6], 0u);
-        EXPECT_EQ(f.u32(kRecord), 0x40u);
-        EXPECT_EQ(f.u32(kRecord + 0x10), 4321u);
         EXPECT_EQ(f.calls_to(kFileSize)[0].args[0], 0x40u);
         EXPECT_EQ(f.calls_to(kClock).size(), c.open[0] == 0x80000000 ? 2u : 0u);
     }
 }
 
 TEST_F(LoaderTest, RefusalsAndFallbacks) {
+    // The slot's name, handle and busy flag and the record over patterns,
+    // so that a refusal writing any of them shows.
+    pattern_record();
+    f.put32(kHandle, 0x5A5A5A5A);
+    f.put8(kBusy, 0x5A);
     // No record: nothing is built or touched.
-    EXPECT_EQ(f.run(0x423150, 0, {name("d:x"), name("r", 0x1000), 0}).eax, 0u);
+    std::uint32_t n = name("d:x"), m = name("r", 0x1000);
+    auto diff = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x423150, 0, {n, m, 0}).eax, 0u);
     EXPECT_TRUE(f.calls.empty());
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     // A write open of a missing file falls back to creating it.
     opens = {0xFFFFFFFF, 0x41};
-    EXPECT_EQ(f.run(0x423150, 0, {name("d:new"), name("w", 0x1000), kRecord}).eax, kRecord);
+    n = name("d:new"), m = name("w", 0x1000);
+    diff = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x423150, 0, {n, m, kRecord}).eax, kRecord);
+    EXPECT_TRUE(diff.wrote(opened_record(0x41)));
     const auto writes = f.calls_to(kCreateFile);
     ASSERT_EQ(writes.size(), 2u);
     EXPECT_EQ(writes[0].args[4], 5u);
     EXPECT_EQ(writes[1].args[4], 4u);
-    EXPECT_EQ(f.u32(kRecord), 0x41u);
     // A failed read open leaves the record as it was.
-    f.put32(kRecord, 0xABAB);
+    pattern_record();
     opens = {0xFFFFFFFF};
-    EXPECT_EQ(f.run(0x423150, 0, {name("d:gone"), name("r", 0x1000), kRecord}).eax, 0u);
-    EXPECT_EQ(f.u32(kRecord), 0xABABu);
+    n = name("d:gone"), m = name("r", 0x1000);
+    diff = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x423150, 0, {n, m, kRecord}).eax, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     // Names that would not fit the 512-byte path with its zero, either way.
-    for (const std::string& n : {"d:" + std::string(598, 'a'), std::string(600, 'b'), std::string(511, 'c')}) {
+    for (const std::string& text : {"d:" + std::string(598, 'a'), std::string(600, 'b'), std::string(511, 'c')}) {
         f.calls.clear();
-        EXPECT_EQ(f.run(0x423150, 0, {name(n), name("x", 0x1000), kRecord}).eax, 0u) << n.size();
+        n = name(text), m = name("x", 0x1000);
+        diff = test_support::GuestDiff::writable(f.memory);
+        EXPECT_EQ(f.run(0x423150, 0, {n, m, kRecord}).eax, 0u) << text.size();
         EXPECT_TRUE(f.calls_to(kCreateFile).empty());
         EXPECT_TRUE(f.calls_to(kPrint).empty());
         EXPECT_TRUE(f.calls_to(kResume).empty()) << "nothing posted";
-        EXPECT_EQ(f.u8(kSlotName), 0u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << text.size();
     }
     // 511 bytes fit, either way.
     const std::string longest = "d:" + std::string(509, 'e');
-    EXPECT_EQ(f.run(0x423150, 0, {name(longest), name("r", 0x1000), kRecord}).eax, kRecord);
+    n = name(longest), m = name("r", 0x1000);
+    diff = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x423150, 0, {n, m, kRecord}).eax, kRecord);
+    EXPECT_TRUE(diff.wrote(opened_record(0x40)));
     EXPECT_EQ(opened.back(), longest);
-    EXPECT_EQ(f.run(0x423150, 0, {name(std::string(510, 'f')), name("r", 0x1000), kRecord}).eax, kRecord);
+    pattern_record();
+    n = name(std::string(510, 'f')), m = name("r", 0x1000);
+    diff = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x423150, 0, {n, m, kRecord}).eax, kRecord);
+    EXPECT_TRUE(diff.wrote(opened_record(0x40)));
     EXPECT_EQ(opened.back(), "g" + std::string(510, 'f'));
 }
 
@@ -169,8 +201,13 @@ TEST_F(LoaderTest, ASlowReadOpenIsReported) {
         f.calls.clear();
         clock = c.clock;
         clock_at = 0;
-        const auto r = f.run(0x423150, 0, {name("d:f"), name("r", 0x1000), kRecord});
+        const std::uint32_t n = name("d:f"), m = name("r", 0x1000);
+        pattern_record();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        const auto r = f.run(0x423150, 0, {n, m, kRecord});
         EXPECT_EQ(r.fpu_top, 0u) << "both clock values popped";
+        // Reported or not, the open fills the record alone.
+        EXPECT_TRUE(diff.wrote(opened_record(0x40))) << c.clock[1];
         ASSERT_EQ(f.calls_to(kDebug).size(), c.reports) << c.clock[1];
         if (c.reports) {
             EXPECT_EQ(f.calls_to(kDebug)[0].args[0], 0x625E28u);
@@ -179,47 +216,58 @@ TEST_F(LoaderTest, ASlowReadOpenIsReported) {
 }
 
 TEST_F(LoaderTest, ABackgroundOpenThroughTheLoaderThread) {
-    const std::uint32_t file = name("d:big"), mode = name("x", 0x1000);
+    const std::uint32_t file = name("d:big"), mode = name("x", 0x1000), other = name("d:other", 0x100);
+    // The slot's name bytes past the one posted, its handle and busy flag
+    // and the record over patterns, so that every write shows.
+    f.write(kSlotName, std::vector<std::uint8_t>(16, 0x5A));
+    f.put8(kSlotName, 0);
+    f.put32(kHandle, 0x5A5A5A5A);
+    f.put32(kBusy, 0x5A5A5A5A);  // the flag and the bytes up to the name
+    pattern_record();
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x423150, 0, {file, mode, kRecord}).eax, 0u) << "the first call posts";
-    EXPECT_EQ(f.u8(kBusy), 1u);
-    EXPECT_EQ(text_at(f, kSlotName), "d:big");
-    EXPECT_EQ(f.u32(kHandle), 0xFFFFFFFFu);
+    // The handle marked pending, the path in the slot with its zero, busy.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kHandle, 0xFFFFFFFF).text(kSlotName, "d:big").u8(kBusy, 1)));
     ASSERT_EQ(f.calls_to(kResume).size(), 1u);
     EXPECT_EQ(f.calls_to(kResume)[0].args[0], 0x7EADu);
     EXPECT_TRUE(f.calls_to(kCreateFile).empty());
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x423150, 0, {file, mode, kRecord}).eax, 0u) << "still busy";
-    EXPECT_EQ(f.run(0x423150, 0, {name("d:other", 0x100), mode, kRecord}).eax, 0u) << "another name waits";
-    EXPECT_EQ(text_at(f, kSlotName), "d:big");
+    EXPECT_EQ(f.run(0x423150, 0, {other, mode, kRecord}).eax, 0u) << "another name waits";
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "neither writes";
     // The thread's procedure serves the slot once and returns.
     opens = {0x77};
+    diff = test_support::GuestDiff::writable(f.memory);
     const auto served = f.run(0x424090, 0, {0});
     EXPECT_EQ(served.eax, 0u);
     EXPECT_EQ(served.removed, 4u);
+    // The handle and the busy flag; the thread leaves the name.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kHandle, 0x77).u8(kBusy, 0)));
     EXPECT_EQ(opened.back(), "d:big");
     const auto open = f.calls_to(kCreateFile).back();
     EXPECT_EQ(open.args[1], 0x80000000u);
     EXPECT_EQ(open.args[5], 0x60000000u);
-    EXPECT_EQ(f.u8(kBusy), 0u);
-    EXPECT_EQ(f.u32(kHandle), 0x77u);
     ASSERT_EQ(f.calls_to(kSuspend).size(), 1u);
     EXPECT_EQ(f.calls_to(kSuspend)[0].args[0], 0x7EADu);
-    EXPECT_EQ(text_at(f, kSlotName), "d:big") << "the thread leaves the name";
-    // The next call takes the handle and frees the slot.
+    // The next call takes the handle and frees the slot (its first byte).
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x423150, 0, {file, mode, kRecord}).eax, kRecord);
-    EXPECT_EQ(f.u32(kRecord), 0x77u);
-    EXPECT_EQ(f.u8(kSlotName), 0u);
+    EXPECT_TRUE(diff.wrote(opened_record(0x77).u8(kSlotName, 0)));
     // A failed open through the thread is taken and answers 0.
     f.run(0x423150, 0, {file, mode, kRecord});
     opens = {0xFFFFFFFF};
     f.run(0x424090, 0, {0});
+    pattern_record();
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x423150, 0, {file, mode, kRecord}).eax, 0u);
-    EXPECT_EQ(f.u8(kSlotName), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(kSlotName, 0))) << "the slot freed, the record kept";
     // With nothing posted the thread opens nothing.
     f.calls.clear();
     f.put8(kBusy, 1);
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x424090, 0, {0});
     EXPECT_TRUE(f.calls_to(kCreateFile).empty());
-    EXPECT_EQ(f.u8(kBusy), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(kBusy, 0)));
 }
 
 // ---- Sector reads, loader waits and cache slots -----------------------------------
@@ -288,13 +336,18 @@ TEST_F(SectorTest, SectorReads) {
 TEST_F(SectorTest, WaitingForARead) {
     f.put32(0x955A5C, 0xBEEF);
     f.registers.esi = 0x80000000;
+    const auto idle = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x423DF0, 0, {}, 0x1234).eax, 0x1234u) << "no request: eax as it came";
     EXPECT_TRUE(f.calls.empty());
+    EXPECT_TRUE(idle.wrote(test_support::GuestWrites()));
     int polls = 0;
     f.stand_in(kFinished, 0, [&polls](TranslatedFixture&, const PcRaceCall&) { return ++polls == 3 ? 6u : 0u; });
     f.registers.esi = 0x51;
     f.registers.edi = 0xF11E;
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x423DF0, 0, {});
+    // The wait only polls and wakes: nothing written.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     EXPECT_EQ(r.eax, 6u);
     EXPECT_EQ(r.removed, 0u);
     const auto finished = f.calls_to(kFinished);
@@ -310,6 +363,7 @@ TEST_F(SectorTest, WaitingForARead) {
 
 TEST_F(SectorTest, WaitingForTheStreamingWork) {
     f.block(0x95AFF8, 0x8);
+    f.put32(0x95AFFC, 0x5A5A5A5A);  // so a store past the flag shows
     f.put32(0x955AB4, 0xE7E7);
     struct Case {
         std::uint32_t flag;
@@ -329,10 +383,15 @@ TEST_F(SectorTest, WaitingForTheStreamingWork) {
             if (++passes == c.drains_after) t.put32(0x95AFF8, 0);
             return 0u;
         });
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x423940, 0, {0});
         EXPECT_EQ(r.eax, 0u);
         EXPECT_EQ(r.removed, 4u);
-        EXPECT_EQ(f.u32(0x95AFF8), 0u);
+        // The flag cleared (by the drain or the routine's own store), and
+        // nothing else; a flag already 0 shows no change.
+        test_support::GuestWrites writes;
+        if (c.flag != 0) writes.u32(0x95AFF8, 0);
+        EXPECT_TRUE(diff.wrote(writes)) << c.flag << c.signalled;
         EXPECT_EQ(f.calls_to(kStreamStep).size(), c.steps) << c.flag << c.signalled;
         EXPECT_EQ(f.calls_to(kWait).size(), c.waits);
         EXPECT_EQ(f.calls_to(kStreamPass).size(), c.passes);
@@ -351,44 +410,55 @@ TEST_F(SectorTest, CacheSlots) {
     f.block(kCache, 0x100);
     f.block(0x955A98, 0xC);
     const std::uint32_t out = kNames + 0x1F00;
+    // Each entry's unused word +4 holds a pattern, so that a write of it shows.
     auto entry = [&](std::uint32_t i, std::uint32_t k1, std::uint32_t k2, std::uint32_t refs) {
         f.put32(kCache + 16 * i, k1), f.put32(kCache + 16 * i + 8, k2), f.put32(kCache + 16 * i + 12, refs);
+        f.put32(kCache + 16 * i + 4, 0x5A5A5A5A);
     };
     f.put32(0x955A98, kCache);
     f.put32(0x955AA0, 4);
     f.put32(0x955A9C, 3);
     entry(0, 1, 1, 0), entry(1, 7, 8, 2), entry(2, 9, 9, 1), entry(3, 5, 5, 1);
     f.registers.ebx = 7, f.registers.edi = 8;
+    f.put32(out, 0xA5A5A5A5);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x423400, 0, {out});
     EXPECT_EQ(r.eax, 1u);
     EXPECT_EQ(r.ecx, 3u) << "the new reference count";
     EXPECT_EQ(r.edx, 4u);
     EXPECT_EQ(r.removed, 0u);
-    EXPECT_EQ(f.u32(out), 1u);
-    EXPECT_EQ(f.u32(0x955A9C), 3u) << "the cursor stays";
+    // The index out and the count raised; the cursor stays.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(out, 1).u32(kCache + 16 + 12, 3)));
     // Absent: the cursor's entry is referenced, so the search wraps to 0.
     f.registers.ebx = 0x21, f.registers.edi = 0x22;
+    f.put32(out, 0xA5A5A5A5);
+    diff = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x423400, 0, {out});
     EXPECT_EQ(r.eax, 0u);
     EXPECT_EQ(r.ecx, kCache);
     EXPECT_EQ(r.edx, 4u);
-    EXPECT_EQ(f.u32(out), 0u);
-    EXPECT_EQ(f.u32(kCache), 0x21u);
-    EXPECT_EQ(f.u32(kCache + 8), 0x22u);
-    EXPECT_EQ(f.u32(kCache + 12), 1u);
-    EXPECT_EQ(f.u32(0x955A9C), 1u);
+    // Entry 0 taken: the index, its keys and count, the cursor past it.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(out, 0)
+                               .u32(kCache, 0x21)
+                               .u32(kCache + 8, 0x22)
+                               .u32(kCache + 12, 1)
+                               .u32(0x955A9C, 1)));
     EXPECT_TRUE(f.calls.empty());
     // The last entry taken from a cursor on it: the cursor wraps to 0.
     entry(3, 5, 5, 0);
     f.put32(0x955A9C, 3);
     f.registers.ebx = 0x41, f.registers.edi = 0x42;
+    diff = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x423400, 0, {out});
     EXPECT_EQ(r.eax, 0u);
     EXPECT_EQ(r.ecx, kCache + 48);
-    EXPECT_EQ(f.u32(out), 3u);
-    EXPECT_EQ(f.u32(kCache + 48), 0x41u);
-    EXPECT_EQ(f.u32(kCache + 48 + 12), 1u);
-    EXPECT_EQ(f.u32(0x955A9C), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(out, 3)
+                               .u32(kCache + 48, 0x41)
+                               .u32(kCache + 48 + 8, 0x42)
+                               .u32(kCache + 48 + 12, 1)
+                               .u32(0x955A9C, 0)));
     // Every entry referenced, or no entries: the call ends.
     f.registers.ebx = 0x31;
     EXPECT_THAT_THROWN(f.run(0x423400, 0, {out}), "423400: the loader cache table has no unreferenced entry");
@@ -442,6 +512,27 @@ protected:
         f.write(kNames + at, std::vector<std::uint8_t>(s.begin(), s.end() + 1));
         return kNames + at;
     }
+    // A free slot over a pattern, so that every word its claim writes shows.
+    void pattern_slot(std::uint32_t n) {
+        f.write(slot(n), std::vector<std::uint8_t>(48, 0x99));
+        f.put32(slot(n), 0);
+    }
+    // A slot's twelve words as a claim for a request fills them.
+    void claimed_slot(test_support::GuestWrites& w, std::uint32_t n, const std::uint32_t (&words)[12]) const {
+        for (std::uint32_t i = 0; i < 12; ++i) w.u32(slot(n) + 4 * i, words[i]);
+    }
+    // A raw file's slot read whole in one step into a block of its own at
+    // `p` (over the heap's pattern): done, its size (the file's, 0x30), the
+    // token of its read, the trailer and the destination; the block holds
+    // the data read and its trailer names the block and the memory kind.
+    // The file word goes to the handle and back to 0.
+    void read_slot(test_support::GuestWrites& w, std::uint32_t n, std::uint32_t p, std::uint32_t read_token,
+                   std::uint32_t kind) const {
+        w.u32(slot(n) + 4, 4).u32(slot(n) + 0x0C, read_token).u32(slot(n) + 0x14, p + 0x30);
+        w.u32(slot(n) + 0x1C, 0x30).u32(slot(n) + 0x24, p);
+        w.bytes(p, std::vector<std::uint8_t>(0x30, 0xDA)).u32(p + 0x30, p).u32(p + 0x34, kind);
+    }
+    void pattern_heap() { f.write(kHeap, std::vector<std::uint8_t>(0x400, 0xCC)); }
     // The addresses of the calls made to any of `of`, in call order.
     std::vector<std::uint32_t> addresses_among(std::initializer_list<std::uint32_t> of) const {
         std::vector<std::uint32_t> out;
@@ -456,59 +547,84 @@ protected:
 TEST_F(SlotsTest, RequestsJoinOrClaim) {
     const std::uint32_t a = name("a.bin", 0), a2 = name("a.bin", 0x40), b = name("b.bin", 0x80);
     request(a, 0, 100, 1, 3);
+    pattern_slot(0);
+    pattern_slot(1);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x44FD20, 0, {kRequest});
     EXPECT_EQ(r.eax, slot(0));
     EXPECT_EQ(r.removed, 0u);
-    const std::uint32_t want[12] = {1, 0, 0, 0, a, 0, 0xBBBB, 100, 1, 0, 0xAAAA, 3};
-    for (std::uint32_t i = 0; i < 12; ++i) EXPECT_EQ(f.u32(slot(0) + 4 * i), want[i]) << i;
-    // The same name elsewhere joins the slot, whatever else differs.
+    test_support::GuestWrites first;
+    claimed_slot(first, 0, {1, 0, 0, 0, a, 0, 0xBBBB, 100, 1, 0, 0xAAAA, 3});
+    EXPECT_TRUE(diff.wrote(first));
+    // The same name elsewhere joins the slot, whatever else differs: nothing written.
     request(a2, 0x1234, 5, 0, 7);
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x44FD20, 0, {kRequest}).eax, slot(0));
-    EXPECT_EQ(f.u32(slot(0) + 0x24), 0u);
-    EXPECT_EQ(f.u32(slot(0) + 0x1C), 100u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     // A done slot is not joined; a state 3 slot is.
     f.put32(slot(0) + 4, 4);
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x44FD20, 0, {kRequest}).eax, slot(1));
+    test_support::GuestWrites second;
+    claimed_slot(second, 1, {1, 0, 0, 0, a2, 0, 0xBBBB, 5, 0, 0x1234, 0xAAAA, 7});
+    EXPECT_TRUE(diff.wrote(second));
     f.put32(slot(1) + 4, 3);
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x44F8B0, 0, {a}).eax, slot(1));
     EXPECT_EQ(f.run(0x44F8B0, 0, {b}).eax, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "a search writes nothing";
     // The claim clears the whole slot.
-    f.write(slot(2), std::vector<std::uint8_t>(48, 0x99));
-    f.put32(slot(2), 0);
+    pattern_slot(2);
+    diff = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x44F920, 0, {});
     EXPECT_EQ(r.eax, slot(2));
     EXPECT_EQ(r.edx, slot(2));
     EXPECT_EQ(r.ecx, 0u);
     std::vector<std::uint8_t> claimed(48, 0);
     claimed[0] = 1;
-    EXPECT_EQ(f.read(slot(2), 48), claimed);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().bytes(slot(2), claimed)));
     f.put32(slot(2) + 0x10, name("zz", 0xC0));
     for (std::uint32_t n = 3; n < 8; ++n) claim(n, 0, name("zz", 0xC0));
+    request(b, 0, 1, 1, 0);
+    diff = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x44F920, 0, {});
     EXPECT_EQ(r.eax, 0u);
     EXPECT_EQ(r.edx, 0x7D3650u);
-    request(b, 0, 1, 1, 0);
     EXPECT_EQ(f.run(0x44FD20, 0, {kRequest}).eax, 0u) << "all eight in use";
     EXPECT_TRUE(f.calls.empty());
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "no free slot: nothing written";
 }
 
 TEST_F(SlotsTest, OnlyTheLowestBusySlotMovesAndTheIdleTest) {
     claim(0, 0, name("zero", 0));
     claim(3, 0, name("three", 0x40));
+    f.put32(slot(0) + 8, 0x5A5A5A5A);  // the file word, so that the failed open's 0 shows
+    pattern_heap();
     open_handle = 0;
+    auto diff = test_support::GuestDiff::writable(f.memory);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(f.run(0x44FB20, 0, {}).eax, 0u);
-    EXPECT_EQ(state(0), 0u) << "an open that fails is tried again";
+    // An open that fails is tried again: its file word 0, its state kept.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(slot(0) + 8, 0)));
     for (const auto& c : f.calls_to(kOpen)) EXPECT_EQ(c.args[0], kNames) << "slot 3 waits";
+    diff = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x44FB60, 0, {});
     EXPECT_EQ(r.eax, 0u);
     EXPECT_EQ(r.ecx, slot(0));
     EXPECT_EQ(r.edx, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the idle test writes nothing";
     open_handle = 0x0F0;
+    // A raw file read at once is done in one step; slot 3 waits.
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x44FB20, 0, {});
-    EXPECT_EQ(state(0), 4u) << "a raw file read at once is done in one step";
-    EXPECT_EQ(state(3), 0u);
+    test_support::GuestWrites zero;
+    read_slot(zero, 0, kHeap, 0x101, 0);
+    EXPECT_TRUE(diff.wrote(zero));
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x44FB20, 0, {});
-    EXPECT_EQ(state(3), 4u);
+    test_support::GuestWrites three;
+    read_slot(three, 3, kHeap + 0x40, 0x102, 0);
+    EXPECT_TRUE(diff.wrote(three));
+    diff = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x44FB60, 0, {});
     EXPECT_EQ(r.eax, 1u);
     EXPECT_EQ(r.ecx, 0x7D3650u);
@@ -522,20 +638,24 @@ TEST_F(SlotsTest, OnlyTheLowestBusySlotMovesAndTheIdleTest) {
 }
 
 TEST_F(SlotsTest, AllocatorStatesByMemoryKind) {
+    pattern_heap();
     for (std::uint32_t kind = 0; kind <= 11; ++kind) {
         f.calls.clear();
         f.write(kSlots, std::vector<std::uint8_t>(48, 0));
         claim(0, 0, name("k", 0), 1, kind);
         f.registers.esi = slot(0);
+        const std::uint32_t p = f.heap_next;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x44F980, 0, {}, 0);
+        // The slot read whole into its block, the kind in the block's trailer.
+        test_support::GuestWrites read;
+        read_slot(read, 0, p, 0x101 + kind, kind);
+        EXPECT_TRUE(diff.wrote(read)) << kind;
         const bool a = kind == 2 || kind == 3;
         const bool b = kind == 1 || kind == 3 || kind == 4 || kind == 5 || kind == 7 || kind == 9;
         ASSERT_EQ(f.calls_to(kPushA).size(), 1u);
         EXPECT_EQ(f.calls_to(kPushA)[0].args[0], a ? 1u : 0u) << kind;
         EXPECT_EQ(f.calls_to(kPushB)[0].args[0], b ? 1u : 0u) << kind;
-        const std::uint32_t p = f.u32(slot(0) + 0x24);
-        EXPECT_EQ(f.u32(slot(0) + 0x14), p + 0x30);
-        EXPECT_EQ(f.u32(p + 0x30 + 4), kind);
         EXPECT_EQ(addresses_among({kMalloc, kPushA, kPushB, kPopA, kPopB}),
                   (std::vector<std::uint32_t>{kPushA, kPushB, kMalloc, kPopA, kPopB}))
             << "pushed A then B, popped A then B, the buffer taken between";
@@ -545,29 +665,44 @@ TEST_F(SlotsTest, AllocatorStatesByMemoryKind) {
 TEST_F(SlotsTest, SizedFilesDestinationsAndAHeapThatSaysNo) {
     // A file with a size word needs the size word's poll, then the data's.
     claim(0, 0, name("s.dat", 0), 0, 0);
+    pattern_heap();
     f.registers.esi = slot(0);
     finished = false;
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x44F980, 0, {});
-    EXPECT_EQ(state(0), 1u);
-    EXPECT_EQ(f.u32(slot(0) + 0x0C), 0x101u);
-    EXPECT_EQ(f.u32(slot(0) + 0x1C), 0x20u) << "the size word read into the slot";
+    // Opened, its size word's read started (the size word read into the
+    // slot), state 1; nothing else.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(slot(0) + 4, 1)
+                               .u32(slot(0) + 8, 0x0F0)
+                               .u32(slot(0) + 0x0C, 0x101)
+                               .u32(slot(0) + 0x1C, 0x20)));
     finished = true;
     f.heap_next = 0;  // the heap cannot supply the buffer
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x44F980, 0, {});
-    EXPECT_EQ(state(0), 1u) << "tried again later";
-    EXPECT_EQ(f.u32(slot(0) + 0x14), 0u);
-    EXPECT_EQ(f.u32(slot(0) + 0x24), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "tried again later: nothing written";
     EXPECT_EQ(addresses_among({kPopA, kPopB}), (std::vector<std::uint32_t>{kPopA, kPopB}));
     EXPECT_TRUE(f.calls_to(kStartRead).empty());
     EXPECT_EQ(f.calls.back().address, kLabel);
     EXPECT_EQ(f.calls.back().args[0], 0u);
     f.heap_next = kHeap;
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x44F980, 0, {});
-    EXPECT_EQ(state(0), 4u);
     EXPECT_EQ(f.calls_to(kFinished).size(), 2u) << "the size word's poll, then the data's";
-    EXPECT_EQ(f.u32(slot(0) + 0x24), kHeap);
+    // The block of the size word's 0x20 bytes with its trailer, the data's
+    // read, done and closed.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(slot(0) + 4, 4)
+                               .u32(slot(0) + 8, 0)
+                               .u32(slot(0) + 0x0C, 0x102)
+                               .u32(slot(0) + 0x14, kHeap + 0x20)
+                               .u32(slot(0) + 0x24, kHeap)
+                               .bytes(kHeap, std::vector<std::uint8_t>(0x20, 0xDA))
+                               .u32(kHeap + 0x20, kHeap)
+                               .u32(kHeap + 0x24, 0)));
     // A destination of the request's own skips the allocation; the size is the file's.
     const std::uint32_t dest = kNames + 0x1000;
     f.write(kSlots + 48, std::vector<std::uint8_t>(48, 0));
@@ -576,12 +711,17 @@ TEST_F(SlotsTest, SizedFilesDestinationsAndAHeapThatSaysNo) {
     f.put32(slot(1) + 0x1C, 999);
     f.calls.clear();
     f.registers.esi = slot(1);
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x44F980, 0, {});
-    EXPECT_EQ(state(1), 4u);
     EXPECT_TRUE(f.calls_to(kMalloc).empty());
     EXPECT_EQ(f.calls_to(kStartRead)[0].args[0], dest);
     EXPECT_EQ(f.calls_to(kStartRead)[0].args[1], 0x30u);
-    EXPECT_EQ(f.u32(slot(1) + 0x14), 0u);
+    // The file's size, the data read into the destination, done; no trailer.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(slot(1) + 4, 4)
+                               .u32(slot(1) + 0x0C, 0x103)
+                               .u32(slot(1) + 0x1C, 0x30)
+                               .bytes(dest, std::vector<std::uint8_t>(0x30, 0xDA))));
 }
 
 TEST_F(SlotsTest, AFileThroughTheFrameStepToItsTrailer) {
@@ -594,31 +734,48 @@ TEST_F(SlotsTest, AFileThroughTheFrameStepToItsTrailer) {
     f.put32(0x7F1960, 2);
     request(name("world.pak", 0), 0, 0, 0, 3);
     EXPECT_EQ(f.run(0x44FD20, 0, {kRequest}).eax, slot(0));
+    pattern_heap();
     finished = false;
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x44FBA0, 0, {}).eax, 1u) << "never 0";
-    EXPECT_EQ(state(0), 1u);
+    // The slot's step: opened, its size word's read started, state 1; the
+    // loaders after it have nothing to do.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(slot(0) + 4, 1)
+                               .u32(slot(0) + 8, 0x0F0)
+                               .u32(slot(0) + 0x0C, 0x101)
+                               .u32(slot(0) + 0x1C, 0x20)));
     finished = true;
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x44FBA0, 0, {}).eax, 1u);
-    EXPECT_EQ(state(0), 4u);
     EXPECT_EQ(f.calls_to(kFileService).size(), 2u);
     EXPECT_TRUE(f.calls_to(kAttractLoad).empty());
-    std::vector<std::uint8_t> image(0x28, 0xDA);
-    const std::uint32_t trailer[2] = {kHeap, 3};
-    std::memcpy(image.data() + 0x20, trailer, 8);
-    EXPECT_EQ(f.read(kHeap, 0x28), image);
-    const std::uint32_t want[12] = {1, 4, 0, 0x102, kNames, kHeap + 0x20, 0xBBBB, 0x20, 0, kHeap, 0xAAAA, 3};
-    for (std::uint32_t i = 0; i < 12; ++i) EXPECT_EQ(f.u32(slot(0) + 4 * i), want[i]) << i;
+    // The block of the file's 0x20 bytes with its trailer (the block and
+    // the memory kind), the data's read, done and closed.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(slot(0) + 4, 4)
+                               .u32(slot(0) + 8, 0)
+                               .u32(slot(0) + 0x0C, 0x102)
+                               .u32(slot(0) + 0x14, kHeap + 0x20)
+                               .u32(slot(0) + 0x24, kHeap)
+                               .bytes(kHeap, std::vector<std::uint8_t>(0x20, 0xDA))
+                               .u32(kHeap + 0x20, kHeap)
+                               .u32(kHeap + 0x24, 3)));
     EXPECT_EQ(f.calls_to(kClose).size(), 1u);
     // The attract data loads when its state asks for it.
     f.put32(0x7F1960, 0), f.put32(0x7F196C, 0x5151);
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x44FBA0, 0, {}).eax, 1u);
     ASSERT_EQ(f.calls_to(kAttractLoad).size(), 1u);
     EXPECT_EQ(f.calls_to(kAttractLoad)[0].args[0], 0x5151u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the load is the attract loader's";
     // A loader with work ends the turn before the attract data.
     f.calls.clear();
     f.put32(0x956D88 + 20, 2);  // a sprite bank waiting
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x44FBA0, 0, {}).eax, 1u);
     EXPECT_TRUE(f.calls_to(kAttractLoad).empty());
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 // ---- Language text table -----------------------------------------------------------
@@ -666,6 +823,20 @@ protected:
         f.stand_in(kMalloc, 0, [](TranslatedFixture& t, const PcRaceCall& c) { return t.bump(c.args[0]); });
     }
     std::uint32_t count() const { return f.u32(kTextWords + 8); }
+    // No buffer yet, the table's other words and the heap over patterns, so
+    // that every word and byte a load writes shows, a narrowed string's zero too.
+    void pattern_table() {
+        f.put32(kTextWords, 0);
+        for (std::uint32_t i = 1; i < 3; ++i) f.put32(kTextWords + 4 * i, 0x5A5A5A5A);
+        f.write(kHeap, std::vector<std::uint8_t>(0x200, 0xCC));
+    }
+    // A load's writes: the buffer, the offsets' table in it, the count of
+    // strings, and the file as read into the buffer at `b`.
+    test_support::GuestWrites loaded(std::uint32_t b, std::uint32_t strings) const {
+        test_support::GuestWrites w;
+        w.u32(kTextWords, b).u32(kTextWords + 4, b + 8).u32(kTextWords + 8, strings).bytes(b, file);
+        return w;
+    }
     std::uint32_t language = 1;
     bool opens = true;
     std::vector<std::uint8_t> file;
@@ -673,6 +844,8 @@ protected:
 
 TEST_F(TextTableTest, StringsNarrowedWhereTheyLie) {
     file = text_file({u"Go", u"", u"\u00e9\u3042z"});
+    pattern_table();
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x465DF0, 0, {});
     EXPECT_EQ(r.eax, 0u);
     EXPECT_EQ(r.removed, 0u);
@@ -682,16 +855,17 @@ TEST_F(TextTableTest, StringsNarrowedWhereTheyLie) {
                 {kMalloc, kAnyEcx, {static_cast<std::uint32_t>(file.size())}},
                 {kRead, kAnyEcx, {kHeap, 1, static_cast<std::uint32_t>(file.size()), kTextHandle}},
                 {kClose, kAnyEcx, {kTextHandle}}});
-    EXPECT_EQ(f.u32(kTextWords), kHeap);
-    EXPECT_EQ(f.u32(kTextWords + 4), kHeap + 8);
-    EXPECT_EQ(count(), 3u);
-    EXPECT_EQ(f.u32(kHeap + 8), kHeap + 24);
-    EXPECT_EQ(f.u32(kHeap + 12), kHeap + 30);
-    EXPECT_EQ(f.u32(kHeap + 16), kHeap + 32);
-    EXPECT_EQ(f.u32(kHeap + 20), 0u) << "the terminator kept";
-    EXPECT_EQ(f.read(kHeap + 24, 3), (std::vector<std::uint8_t>{'G', 'o', 0}));
-    EXPECT_EQ(f.u8(kHeap + 30), 0u) << "an empty string is one 0 byte";
-    EXPECT_EQ(f.read(kHeap + 32, 4), (std::vector<std::uint8_t>{0xE9, 0x42, 'z', 0}));
+    // The whole difference: the table's words, and the file as read with
+    // its offsets turned into addresses (the terminator kept) and each
+    // string narrowed where it lies (an empty one is one 0 byte); the bytes
+    // of the wide strings past the narrow ones stay as read.
+    EXPECT_TRUE(diff.wrote(loaded(kHeap, 3)
+                               .u32(kHeap + 8, kHeap + 24)
+                               .u32(kHeap + 12, kHeap + 30)
+                               .u32(kHeap + 16, kHeap + 32)
+                               .bytes(kHeap + 24, {'G', 'o', 0})
+                               .u8(kHeap + 30, 0)
+                               .bytes(kHeap + 32, {0xE9, 0x42, 'z', 0})));
 }
 
 TEST_F(TextTableTest, ReloadsAndFailures) {
@@ -707,19 +881,22 @@ TEST_F(TextTableTest, ReloadsAndFailures) {
     // A failed open keeps the buffer and table but leaves no strings.
     opens = false;
     f.calls.clear();
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x465DF0, 0, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kTextWords + 8, 0)));
     EXPECT_EQ(f.u32(kTextWords), second);
-    EXPECT_EQ(f.u32(kTextWords + 4), second + 8);
-    EXPECT_EQ(count(), 0u);
     EXPECT_TRUE(f.calls_to(kFree).empty());
-    // A heap that cannot supply the buffer: the file closed, no buffer, no table.
+    // A heap that cannot supply the buffer: the file closed, no buffer, no
+    // table, the old buffer released.
     opens = true;
     f.heap_next = 0;
     f.calls.clear();
+    f.put32(kTextWords + 8, 2);
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x465DF0, 0, {}).eax, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kTextWords, 0).u32(kTextWords + 4, 0).u32(kTextWords + 8, 0)));
     EXPECT_EQ(f.calls_to(kClose).size(), 1u);
     EXPECT_TRUE(f.calls_to(kRead).empty());
-    EXPECT_EQ(f.u32(kTextWords) | f.u32(kTextWords + 4) | count(), 0u);
 }
 
 TEST_F(TextTableTest, TablesThatCannotBeNarrowedLeaveNoStrings) {
@@ -744,10 +921,11 @@ TEST_F(TextTableTest, TablesThatCannotBeNarrowedLeaveNoStrings) {
     for (const Case& c : cases) {
         file = c.bytes;
         f.heap_next = kHeap;
+        pattern_table();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x465DF0, 0, {});
-        EXPECT_EQ(count(), 0u) << c.what;
-        EXPECT_EQ(f.u32(kTextWords + 4), kHeap + 8) << c.what;
-        EXPECT_EQ(f.read(kHeap, static_cast<std::uint32_t>(file.size())), file) << c.what << ": nothing narrowed";
+        // The buffer and its table, no strings, the file as read: nothing narrowed.
+        EXPECT_TRUE(diff.wrote(loaded(kHeap, 0))) << c.what;
     }
 }
 

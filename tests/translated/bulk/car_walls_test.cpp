@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <utility>
 #include <stdexcept>
 #include <string>
@@ -111,9 +112,15 @@ TEST_F(PushOutTest, CountsAreTakenAsOneToThirtyTwo) {
         f.calls.clear();
         std::vector<Vec> p(40, Vec{-1, 0, 0});
         points(kList, c.count, p);
+        f.put32(kMask, 0xDEAD), putf(kDepth, -9), put_vec(kPhys + 64, {10, 20, 30});
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         push_out();
         EXPECT_EQ(f.calls_to(kPoint).size(), c.tested);
-        EXPECT_EQ(f.u32(kMask), c.tested == 32 ? 0xFFFFFFFFu : 0x80000000u);
+        // Every point tested marked, the depth of -1 against B, x moved out.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                   .u32(kMask, c.tested == 32 ? 0xFFFFFFFFu : 0x80000000u)
+                                   .f32(kDepth, 0.5f)
+                                   .f32(kPhys + 64, 10.5f)));
     }
 }
 
@@ -130,9 +137,10 @@ TEST_F(PushOutTest, CurrentMatrixCarriesThePoints) {
     m[12] = -2;
     matrices.back() = m;
     points(kList, 1, {{1, 0, 0}});
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     push_out();
-    EXPECT_EQ(f.u32(kMask), 0x80000000u);
-    EXPECT_EQ(fl(kDepth), 0.5f);  // -1 against B at -0.5
+    // Marked, -1 against B at -0.5, and the position moved out.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kMask, 0x80000000u).f32(kDepth, 0.5f).f32(kPhys + 64, 10.5f)));
     EXPECT_EQ(matrices.size(), 1u);  // neither pushed nor popped
 }
 
@@ -178,14 +186,30 @@ protected:
             return 0u;
         });
     }
-    CarTest::Matrix entry = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 2, 3, 1};
+    // Its projective column not 0, so that the rotation copy's clearing shows.
+    CarTest::Matrix entry = {2, 0, 0, 0.25f, 0, 2, 0, 0.5f, 0, 0, 2, 0.75f, 1, 2, 3, 1};
     std::uint32_t centre(std::uint32_t mask) {
         put_vec(kOut, {9, 9, 9});
+        // The level above the entry over a pattern, so that the whole pushed
+        // matrix shows.
+        f.write(kFirst + 64, std::vector<std::uint8_t>(64, 0xCC));
+        diff.emplace(test_support::GuestDiff::writable(f.memory));
         const auto r = f.run(0x5030F0, 0, {kPhys, kDir, mask, kOut}, kList);
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(r.fpu_top, 0u);
         return r.eax;
     }
+    // The call's whole difference: the centre out and the level pushed
+    // (the entry's copy with the car's rotation rows, its translation row
+    // kept); the stack words are as found.
+    ::testing::AssertionResult wrote_centre(const Vec& out) const {
+        test_support::GuestWrites w;
+        for (int i = 0; i < 3; ++i) w.f32(kOut + 4 * static_cast<std::uint32_t>(i), out[i]);
+        const float pushed[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 2, 3, 1};
+        for (std::uint32_t i = 0; i < 16; ++i) w.f32(kFirst + 64 + 4 * i, pushed[i]);
+        return diff->wrote(w);
+    }
+    std::optional<test_support::GuestDiff> diff;
     void expect_stack_as_found() {
         EXPECT_EQ(f.u32(kStackWords), kFirst);
         EXPECT_EQ(f.u32(kStackWords + 4), 0u);
@@ -198,18 +222,12 @@ TEST_F(ContactCentreTest, WeightedCentreOfTheKeptPoints) {
     // point 3 behind but not marked.
     points(kList, 4, {{1, 0, -1}, {0, 2, -3}, {0, 0, 2}, {9, 9, -9}});
     EXPECT_EQ(centre(0xE0000000u), 1u);
-    EXPECT_EQ(vec(kOut), Vec({0.25f, 1.5f, -2.5f}));
+    EXPECT_TRUE(wrote_centre({0.25f, 1.5f, -2.5f}));
     EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kPush, 0x40A8A0, kDot, kDot, kDot, kPop}));
     EXPECT_EQ(f.calls.at(1).args[1], kDir);
     EXPECT_EQ(f.calls.at(2).args[0], kList + 4);
     EXPECT_EQ(f.calls.at(2).args[1], f.calls.at(1).args[0]);
     EXPECT_EQ(f.calls.at(4).args[0], kList + 4 + 24);
-    // The rotation copy ran on the pushed matrix only.
-    expect_stack_as_found();
-    const Matrix pushed = matrix(kFirst + 64);
-    EXPECT_EQ(pushed[2], -1.0f);
-    EXPECT_EQ(pushed[8], 1.0f);
-    EXPECT_EQ(pushed[12], 1.0f);  // translation row kept
 }
 
 TEST_F(ContactCentreTest, NoPointKept) {
@@ -227,8 +245,7 @@ TEST_F(ContactCentreTest, NoPointKept) {
         SCOPED_TRACE(c.name);
         points(kList, static_cast<std::int32_t>(c.p.size()), c.p);
         EXPECT_EQ(centre(c.mask), 0u);
-        EXPECT_EQ(vec(kOut), Vec({0, 0, 0}));
-        expect_stack_as_found();
+        EXPECT_TRUE(wrote_centre({0, 0, 0}));
     }
 }
 
@@ -237,9 +254,8 @@ TEST_F(ContactCentreTest, TwelveHitsFillTheTableAndAThirteenthIsRefused) {
     for (int i = 0; i < 13; ++i) p.push_back({static_cast<float>(i), 0, -1});
     points(kList, 12, p);
     EXPECT_EQ(centre(0xFFFFFFFFu), 1u);
-    // Every weight -1: the plain mean of the twelve.
-    EXPECT_EQ(vec(kOut), Vec({5.5f, 0, -1}));
-    expect_stack_as_found();
+    // Every weight -1: the plain mean of the twelve (y: twelve 0s weighted -1, -0).
+    EXPECT_TRUE(wrote_centre({5.5f, -0.0f, -1}));
 
     points(kList, 13, p);
     f.calls.clear();
@@ -275,9 +291,12 @@ protected:
     }
     double angle() {
         f.registers.esi = kMotion;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x5034C0, 0, {kNormal});
         f.registers.esi = 0x51515151;
         EXPECT_EQ(r.removed, 0u);
+        // The unit motion is the routine's own local: nothing is written.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
         return r.st0;
     }
 };
@@ -388,8 +407,17 @@ TEST_F(BodyWallTest, Outcomes) {
         f.calls.clear(), asked.clear(), seen.clear();
         matrices.resize(1);  // a refused run leaves its level
         f.put32(kPlayer + 4, 0x20000), f.put32(kPhys + 1648, 0xA0000000u), f.put32(kPhys + 580, 0xFF);
+        f.put32(kPlayer + 680, 0x5A5A5A5A);  // the ground flags, so that each case's store shows
         flags = c.flags;
         body_points(c.count);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        // The ground flags of every point ored, the wall marks of the car's
+        // state byte; the wrecker and the clear outcome drop the last run's
+        // wall contact, the clear one the contact mask too.
+        test_support::GuestWrites writes;
+        writes.u32(kPlayer + 680, c.ored).u32(kPhys + 580, 0xC7);
+        if (c.outcome != wall) writes.u32(kPlayer + 4, 0);
+        if (c.outcome == clear) writes.u32(kPhys + 1648, 0);
         if (c.outcome == wrecker) {
             // The wrecker runs within the set, and so does the road info of a
             // copy of the car's place it asks first; over no course tables that
@@ -398,19 +426,14 @@ TEST_F(BodyWallTest, Outcomes) {
             const std::string what = refusal([&] { check(); });
             EXPECT_NE(what.find("4493A0"), std::string::npos) << what;
             EXPECT_EQ(f.calls.back().address, 0x4493A0u);
-            EXPECT_EQ(f.u32(kPlayer + 680), c.ored);
-            EXPECT_EQ(f.u32(kPhys + 580), 0xC7u);
-            EXPECT_EQ(f.u32(kPlayer + 4), 0u);
+            EXPECT_TRUE(diff.wrote(writes));
             EXPECT_EQ(f.calls_to(kGround).size(), c.flags.size());
             continue;
         }
         check();
-        EXPECT_EQ(f.u32(kPlayer + 680), c.ored);
-        EXPECT_EQ(f.u32(kPhys + 580), 0xC7u);
+        EXPECT_TRUE(diff.wrote(writes));
         EXPECT_EQ(f.calls_to(kGround).size(), c.flags.size());
         EXPECT_EQ(f.calls_to(kWallResponse).size(), c.outcome == wall ? 1u : 0u);
-        EXPECT_EQ(f.u32(kPlayer + 4), c.outcome == wall ? 0x20000u : 0u);
-        EXPECT_EQ(f.u32(kPhys + 1648), c.outcome == clear ? 0u : 0xA0000000u);
         EXPECT_EQ(matrices.size(), 1u);
         EXPECT_EQ(f.calls.back().address, kPop);
         if (c.outcome == wall) {
@@ -432,7 +455,10 @@ TEST_F(BodyWallTest, Outcomes) {
 TEST_F(BodyWallTest, PointsCarriedByTheBodyMatrixIntoTheQuery) {
     flags = {0x40, 0x40};
     body_points(2);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     check();
+    // A wall: the flags and the state byte's marks, the contact words kept.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kPlayer + 680, 0x40).u32(kPhys + 580, 0xC7)));
     EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kPush, kLoad, kPoint, kGround, kPoint, kGround, kWallResponse, kPop}));
     EXPECT_EQ(f.calls_to(kLoad).at(0).args[0], kPhys + 16);
     EXPECT_EQ(asked, (std::vector<Vec>{{10, 1, 2}, {11, 1, 2}}));
@@ -451,13 +477,17 @@ TEST_F(BodyWallTest, BranchCourseAndExtraYaw) {
     putf(kPlayer + 744, 0.75f);
     flags = {0x4, 0x4, 0x4};
     body_points(3);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     check();
+    // Clear: the flags, the state byte's marks and the contact mask; the
+    // branch word holds no wall contact to drop and is kept.
+    EXPECT_TRUE(diff.wrote(
+        test_support::GuestWrites().u32(kPlayer + 680, 0x4).u32(kPhys + 580, 0xC7).u32(kPhys + 1648, 0)));
     EXPECT_EQ(f.calls_to(kGround).size(), 0u);
     EXPECT_EQ(f.calls_to(kBranchGround).size(), 3u);
     ASSERT_EQ(f.calls_to(0x40A410).size(), 1u);
     EXPECT_EQ(arg_f(f.calls_to(0x40A410).at(0), 0), 0.75f);
     EXPECT_EQ(addresses().at(2), 0x40A410u);  // after the load, before the first point
-    EXPECT_EQ(f.u32(kPlayer + 4), 0x80000001u);
 }
 
 TEST_F(BodyWallTest, MoreThanEightPointsRefusedBeforeAnything) {
@@ -520,12 +550,15 @@ TEST_F(GroundRetryTest, Retries) {
         for (const std::uint32_t a : {kPoly, kSecond, kFlags}) f.put32(a, 0x77);
         answers = c.answers;
         const std::uint32_t n = static_cast<std::uint32_t>(c.answers.size());
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(ground(kPoly, kSecond, kFlags), n);
         EXPECT_EQ(asked, std::vector<Vec>(places.begin(), places.begin() + n));
-        EXPECT_EQ(vec(kP), Vec({1, 50.0f + static_cast<float>(n - 1), 3}));
-        EXPECT_EQ(f.u32(kPoly), 200 + n - 1);
-        EXPECT_EQ(f.u32(kFlags), c.answers.back());
-        EXPECT_EQ(f.u32(kSecond), c.second);
+        // The last query's height, polygon and flags; the second polygon
+        // word only when a shifted query found the ground.
+        test_support::GuestWrites writes;
+        writes.f32(kP + 4, 50.0f + static_cast<float>(n - 1)).u32(kPoly, 200 + n - 1).u32(kFlags, c.answers.back());
+        if (c.second != 0x77) writes.u32(kSecond, c.second);
+        EXPECT_TRUE(diff.wrote(writes));
         const PcRaceCall q = f.calls.at(0);
         EXPECT_EQ(q.args[0], 1024u);
         EXPECT_EQ(q.args[3], 0u);
@@ -654,8 +687,10 @@ TEST_F(WheelGroundTest, ContactBitsOverRuns) {
 TEST_F(WheelGroundTest, BumpPushOutOfTheFace) {
     // Full travel: front bottoms at 9.25 (above the face at 9), rear at 8.75.
     for (std::uint32_t w = 0; w < 4; ++w) putf(wheel(w) + 8, 0.0f);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     push();
-    EXPECT_EQ(vec(kPhys + 64), Vec({0, 10.25f, 0}));
+    // Up the normal by the deepest wheel: the position's y, nothing else.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(kPhys + 68, 10.25f)));
     EXPECT_EQ(matrices.back()[13], 10.25f);
     std::vector<std::uint32_t> want;
     for (int i = 0; i < 4; ++i) want.insert(want.end(), {kPoint, 0x40EF70, kDot});
@@ -667,17 +702,19 @@ TEST_F(WheelGroundTest, BumpPushOutOfTheFace) {
 TEST_F(WheelGroundTest, BumpPushAboveTheFaceStillSetsTheMatrix) {
     for (std::uint32_t w = 0; w < 4; ++w) putf(wheel(w) + 8, 2.0f);
     matrices.back()[13] = 99;  // the caller's matrix, reset to the position
+    auto diff = test_support::GuestDiff::writable(f.memory);
     push();
-    EXPECT_EQ(vec(kPhys + 64), Vec({0, 10, 0}));
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the position written as it was";
     EXPECT_EQ(matrices.back()[13], 10.0f);
 
     // Nothing answers the matrix translation: the run stops there, the
     // position already written.
     f.drop_stand_in(0x40A270);
     for (std::uint32_t w = 0; w < 4; ++w) putf(wheel(w) + 8, 0.0f);
+    diff = test_support::GuestDiff::writable(f.memory);
     const std::string what = refusal([&] { push(); });
     EXPECT_NE(what.find("40A270"), std::string::npos) << what;
-    EXPECT_EQ(fl(kPhys + 68), 10.25f);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(kPhys + 68, 10.25f)));
 }
 
 // ---- Ground face set-up -------------------------------------------------------------
@@ -830,23 +867,45 @@ TEST_F(GroundFaceTest, NothingUnderTheCar) {
     // is the matrix position, the wheels and the face are still done.
     car = {{0x1, 8, 3}, {0x1, 8, 3}, {0x1, 8, 3}};
     attributes = {{9, 0x011}, {35, 0x022}};
+    put_vec(kPhys + 1576, {7, 8, 9});  // the face normal holds another, so that its write shows
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     set_up();
     EXPECT_EQ(f.calls_to(kGround).size(), 7u);
-    EXPECT_EQ(f.u32(kPlayer + 560), 9u);
-    EXPECT_EQ(f.u32(kPlayer + 584), 0x4u);
-    EXPECT_EQ(f.u32(kPlayer + 92), 1u);
-    EXPECT_EQ(vec(kPhys + 1600), Vec({5, 6, 7}));
-    EXPECT_EQ(vec(kPhys + 1576), Vec({0, 1, 0}));
-    EXPECT_EQ(fl(wheel(3) + 60), 1.0f);
+    // The whole difference: the polygon, flags and course place kept; the
+    // reference polygon, its word and road direction from the old place;
+    // the ground point at the matrix position, a flat face over it and the
+    // point above it; each wheel's polygon, flags and ground.
+    test_support::GuestWrites wr;
+    wr.u32(kPlayer + 448, 35).u16(kPlayer + 604, 0x22).u16(kPlayer + 660, 0x100 + 35);
+    wr.f32(kPhys + 1600, 5).f32(kPhys + 1604, 6).f32(kPhys + 1608, 7);
+    wr.f32(kPhys + 1576, 0).f32(kPhys + 1580, 1).f32(kPhys + 1584, -0.0f);
+    wr.f32(kPhys + 1588, 5).f32(kPhys + 1592, 6.5f).f32(kPhys + 1596, 7);
+    for (std::uint32_t w = 0; w < 4; ++w) wr.u32(wheel(w) + 16, 300 + w).u32(wheel(w) + 20, 0x8).f32(wheel(w) + 60, 1.0f);
+    EXPECT_TRUE(diff.wrote(wr));
 }
 
 TEST_F(GroundFaceTest, NoPolygonUnderTheCar) {
     f.put32(0x780228 + 4, 0);  // a position array read would miss
     f.memory.put16(kPlayer + 100, 77);
     car = {{0x4, 0xFFFFFFFFu, 1}};
+    // The under flags, the reference word and the face normal hold others,
+    // so that their writes show.
+    f.put32(kPlayer + 584, 0x8);
+    f.memory.put16(kPlayer + 604, 0x5A5A);
+    put_vec(kPhys + 1576, {7, 8, 9});
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     set_up();
-    EXPECT_EQ(f.u16(kPlayer + 100), 0u);
-    EXPECT_EQ(f.u32(kPlayer + 560), 0xFFFFFFFFu);
+    // The whole difference: no polygon under the car, so a course position
+    // of 0 and no attributes in the reference word; the reference from the
+    // run, the road direction at it; the ground, face and wheels as ever.
+    test_support::GuestWrites wr;
+    wr.u32(kPlayer + 560, 0xFFFFFFFF).u32(kPlayer + 584, 0x4).u16(kPlayer + 100, 0);
+    wr.u32(kPlayer + 448, 35).u16(kPlayer + 604, 0).u16(kPlayer + 660, 0x100 + 35);
+    wr.f32(kPhys + 1600, 5).f32(kPhys + 1604, 3).f32(kPhys + 1608, 7);
+    wr.f32(kPhys + 1576, 0).f32(kPhys + 1580, 1).f32(kPhys + 1584, -0.0f);
+    wr.f32(kPhys + 1588, 5).f32(kPhys + 1592, 3.5f).f32(kPhys + 1596, 7);
+    for (std::uint32_t w = 0; w < 4; ++w) wr.u32(wheel(w) + 16, 300 + w).u32(wheel(w) + 20, 0x8).f32(wheel(w) + 60, 1.0f);
+    EXPECT_TRUE(diff.wrote(wr));
 }
 
 TEST_F(GroundFaceTest, StopsWhereTheMatrixPositionIsAsked) {
@@ -908,7 +967,33 @@ protected:
 };
 
 TEST_F(PostureTest, PoseGroundAndSuspension) {
+    f.write(kFirst + 64, std::vector<std::uint8_t>(64, 0xCC));  // the level above, so that the pushed matrix shows
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     posture();
+    // The whole difference: the car's height on the ground, the pose's
+    // rotation rows, the body axes and position, the forward speed, each
+    // wheel's suspension, the face normal, the point above the face and
+    // the ground point; and the level pushed (the entry with the set's
+    // identity rotation); every other word as it was.
+    {
+        test_support::GuestWrites w;
+        w.f32(kPlayer + 24, 2);
+        w.f32(kPlayer + 112, 1).f32(kPlayer + 132, 1).f32(kPlayer + 152, 1);
+        w.f32(kPhys + 16, 1).f32(kPhys + 24, 0).f32(kPhys + 48, 0).f32(kPhys + 56, 1);
+        w.f32(kPhys + 64, 5).f32(kPhys + 68, 2.5f).f32(kPhys + 72, 7);
+        w.f32(kPhys + 100, kForwardSpeed);
+        const float front = 0.5f - 0.1f, rear = 0.75f - 0.1f;
+        for (std::uint32_t wh = 0; wh < 4; ++wh) {
+            const float h = wh < 2 ? front : rear;
+            w.f32(wheel(wh) + 24, 0.3f - h).f32(wheel(wh) + 40, h).f32(wheel(wh) + 44, -0.1f);
+        }
+        w.f32(kPhys + 1580, 1);
+        w.f32(kPhys + 1588, 5).f32(kPhys + 1592, 2.5f).f32(kPhys + 1596, 7);
+        w.f32(kPhys + 1600, 5).f32(kPhys + 1604, 2).f32(kPhys + 1608, 7);
+        const float pushed[16] = {1, 0, 0, 0.25f, 0, 1, 0, 0.5f, 0, 0, 1, 0.75f, 1, 2, 3, 1};
+        for (std::uint32_t i = 0; i < 16; ++i) w.f32(kFirst + 64 + 4 * i, pushed[i]);
+        EXPECT_TRUE(diff.wrote(w));
+    }
     // Yaw, pitch, roll, each its s16 as a float times the image's factor.
     const std::vector<PcRaceCall> ints = f.calls_to(0x4493A0);
     ASSERT_EQ(ints.size(), 3u);

@@ -121,13 +121,15 @@ TEST_F(FrameServicesTest, MarkerProjectsWhileTheViewShowsTheCarElseTakesTheFixed
         SCOPED_TRACE(int{c.view});
         f.put8(kView + 0x34A, static_cast<std::uint8_t>(c.view));
         f.calls.clear();
+        set_fieldf(kMarkerX, 5.0f), set_fieldf(kMarkerY, 6.0f);  // so that each place shows
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(kMarker, kManager, {});
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(r.fpu_top, 0u) << "the projection's own result is dropped";
         if (!c.projects) {
             EXPECT_TRUE(f.calls.empty());
-            EXPECT_EQ(fieldf(kMarkerX), 300.0f);
-            EXPECT_EQ(fieldf(kMarkerY), -40.0f);
+            // The fixed point, and nothing else.
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(rm::field(kMarkerX), 300.0f).f32(rm::field(kMarkerY), -40.0f)));
             continue;
         }
         ASSERT_EQ(addresses(), (std::vector<std::uint32_t>{kRow, kPushLoad, kTransform, kLoad, kProject, kPop}))
@@ -137,17 +139,18 @@ TEST_F(FrameServicesTest, MarkerProjectsWhileTheViewShowsTheCarElseTakesTheFixed
         EXPECT_EQ(f.calls[2].args[1], v) << "transformed in place";
         EXPECT_EQ(f.calls[3].args[0], kView + 0x140);
         EXPECT_EQ(words(f.calls[4], 4), (std::vector<std::uint32_t>{f32(2.0f), f32(4.0f), v, v}));
-        // (10, 20, 30) moved by (1, 2, 3), projected with scales 2 and 4.
-        EXPECT_EQ(fieldf(kMarkerX), 22.0f);
-        EXPECT_EQ(fieldf(kMarkerY), -88.0f);
+        // (10, 20, 30) moved by (1, 2, 3), projected with scales 2 and 4 (the
+        // point is the routine's own local), and nothing else.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(rm::field(kMarkerX), 22.0f).f32(rm::field(kMarkerY), -88.0f)));
     }
     // Without a car the marker keeps its place and nothing is called.
     set_field(kPlayerCar, 0);
     set_fieldf(kMarkerX, 5.0f);
     f.calls.clear();
+    const auto kept = test_support::GuestDiff::writable(f.memory);
     f.run(kMarker, kManager, {});
     EXPECT_TRUE(f.calls.empty());
-    EXPECT_EQ(fieldf(kMarkerX), 5.0f);
+    EXPECT_TRUE(kept.wrote(test_support::GuestWrites()));
 }
 
 // ---- Run total and incident step ----------------------------------------------------
@@ -288,15 +291,24 @@ TEST_F(IncidentTest, ActiveRecordChargesCountsAndVoices) {
         f.put32(kCar + 0xDD4, c.contact_car);
         f.memory.putf(kCar + 0x1C4, c.speed);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(kIncident, kManager, {record}).eax, c.result);
-        EXPECT_EQ(points(), c.points);
-        EXPECT_EQ(base(), c.base);
         EXPECT_EQ(voices(), c.voices);
-        EXPECT_EQ(f.u32(record + 0x38), c.incidents);
-        EXPECT_EQ(f.u32(record + kCeCap1), c.cap1);
-        EXPECT_EQ(f.u32(record + kCeCap2), c.cap2);
-        EXPECT_EQ(f.u32(record + kCeCap3), c.cap3);
-        EXPECT_EQ(f.u32(record + 0x50), c.name == std::string("flag B") ? 1u : 0u);
+        // The whole difference: the course points less the deduction (with
+        // the run total it is taken against, 100 + 25 + 25), the charge, the
+        // incident count and the cap flags; flag B's own flag.
+        test_support::StatedWrites w(f.memory, diff);
+        if (c.points != 25) {
+            w.u32(rm::course_request(5) + 0x0C, static_cast<std::uint32_t>(c.points));
+            w.u32(rm::field(kTotal), 150);
+        }
+        if (c.base != 0.0f) w.writes().f32(record + kCeMeasureBase, c.base);
+        const std::pair<std::uint32_t, std::uint32_t> counters[] = {
+            {0x38, c.incidents}, {kCeCap1, c.cap1}, {kCeCap2, c.cap2}, {kCeCap3, c.cap3},
+            {0x50, c.name == std::string("flag B") ? 1u : 0u}};
+        for (const auto& [o, v] : counters)
+            if (v != 0) w.writes().u32(record + o, v);
+        EXPECT_TRUE(diff.wrote(w.writes()));
     }
 }
 
@@ -306,14 +318,16 @@ TEST_F(IncidentTest, PerFrameChargesFollowEvenANonIncidentAndTheCapHolds) {
     f.put32(kCar + 0x258, 0x4000);
     f.put32(kCar + 4, 0x20000);
     contact(3);  // case 2: no incident
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(kIncident, kManager, {record}).eax, 1u);
-    EXPECT_EQ(f.u32(record + 0x4C), 2u);
-    EXPECT_EQ(f.u32(record + 0x54), 1u);
-    EXPECT_EQ(base(), 4.0f);
+    // The surface and flag C counters and the charge, nothing else.
+    EXPECT_TRUE(diff.wrote(
+        test_support::GuestWrites().u32(record + 0x4C, 2).u32(record + 0x54, 1).f32(record + kCeMeasureBase, 4.0f)));
     // Without an active record the same frame is nothing.
     f.put32(record + kCeState, 6);
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(kIncident, kManager, {record}).eax, 0u);
-    EXPECT_EQ(base(), 4.0f);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     // One amount above the cap: capped.
     f.put32(record + kCeState, 5);
     f.memory.putf(kRates, 500.0f);
@@ -382,31 +396,41 @@ TEST_F(IconTest, StatesThreeAndFiveSetUpAndRemoveTheIcon) {
     f.put32(record + kCeState, 3);
     set_fieldf(kShownMeasure, 9.0f);
     set_field(kPenaltyRefresh, 1);
+    set_fieldf(kShownPenalty, 5.0f), set_field(kMeasureRefresh, 1);  // so that their clearing shows
     f.put32(kPenaltyMarkers, 3);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(kIcon, kManager, {});
     ASSERT_EQ(configured().size(), 1u);
     EXPECT_EQ(configured()[0].resource, kIconAt);
     EXPECT_EQ(configured()[0].words, icon_words(0x2B000F));
-    EXPECT_EQ(f.u32(kIconAt + 0x98), kManager + kMarkerX) << "follows the marker";
-    EXPECT_EQ(f.u32(kIconAt + 0x9C), 1u);
     EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kConfigure, kCommit}));
-    EXPECT_EQ(fieldf(kShownMeasure), 0.0f);
-    EXPECT_EQ(field(kPenaltyRefresh), 0u);
-    EXPECT_EQ(f.u32(kPenaltyMarkers), 0u);
+    // The whole difference: the icon follows the marker, the shown
+    // measure and penalty, both refresh flags and the penalty markers cleared.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(kIconAt + 0x98, kManager + kMarkerX)
+                               .u32(kIconAt + 0x9C, 1)
+                               .f32(rm::field(kShownMeasure), 0.0f)
+                               .f32(rm::field(kShownPenalty), 0.0f)
+                               .u32(rm::field(kPenaltyRefresh), 0)
+                               .u32(rm::field(kMeasureRefresh), 0)
+                               .u32(kPenaltyMarkers, 0)));
 
     f.put32(record + kCeState, 5);
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(kIcon, kManager, {});
     EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kReset}));
     EXPECT_EQ(f.calls[0].ecx, kIconAt);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the removal is the reset's";
     // No record, or another state: only the refresh flags are cleared.
     for (const std::uint32_t s : {0u, 2u, 6u}) {
         f.put32(record + kCeState, s);
         set_field(kMeasureRefresh, 1);
         f.calls.clear();
+        diff = test_support::GuestDiff::writable(f.memory);
         f.run(kIcon, kManager, {});
         EXPECT_TRUE(f.calls.empty());
-        EXPECT_EQ(field(kMeasureRefresh), 0u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(rm::field(kMeasureRefresh), 0))) << s;
     }
 }
 
@@ -477,14 +501,16 @@ TEST_F(IconTest, HoldAndRelease) {
     f.put32(kIconAt + 8, 0x44);
     set_field(kEventHold, 1);
     set_field(kMeasureRefresh, 1);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(kIcon, kManager, {});
-    EXPECT_EQ(f.u32(kIconAt + 0x20), 1u) << "held through the set's hold";
     EXPECT_TRUE(f.calls_to(kConfigure).empty());
-    EXPECT_EQ(field(kMeasureRefresh), 1u) << "the flags stay while held";
+    // Held through the set's hold; the flags stay while held.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kIconAt + 0x20, 1)));
     set_field(kEventHold, 0);
     set_field(kMeasureRefresh, 0);
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(kIcon, kManager, {});
-    EXPECT_EQ(f.u32(kIconAt + 0x20), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kIconAt + 0x20, 0)));
 }
 
 // ---- HUD timers and resource ticks --------------------------------------------------------
@@ -494,7 +520,10 @@ TEST_F(FrameServicesTest, NextCourseBannerByFrameCount) {
     for (std::uint32_t i = 0; i < 400; ++i) {
         const std::uint32_t before = field(kBannerFrames);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(kNextBanner, kManager, {});
+        // The frame counted, and nothing else: the banner is the stand-ins'.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(rm::field(kBannerFrames), before + 1))) << i;
         for (const PcRaceCall& c : f.calls) {
             EXPECT_EQ(c.ecx, hud(9));
             seen.push_back({before, c.address});
@@ -515,30 +544,43 @@ TEST_F(FrameServicesTest, CountDownAndClosingBannerTimeout) {
     set_fieldf(kDelta, 0.5f);
     for (const auto& [before, after] : {std::pair{2.0f, 1.5f}, {0.25f, 0.0f}, {0.0f, 0.0f}, {-1.0f, -1.0f}}) {
         set_fieldf(kCardTimer, before);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(kCountDown, kManager, {});
-        EXPECT_EQ(fieldf(kCardTimer), after);
+        // The timer down to 0 at most; one at 0 or below is left alone.
+        test_support::GuestWrites writes;
+        if (after != before) writes.f32(rm::field(kCardTimer), after);
+        EXPECT_TRUE(diff.wrote(writes)) << before;
     }
     set_fieldf(kCardTimer, std::numeric_limits<float>::quiet_NaN());
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(kCountDown, kManager, {});
-    EXPECT_TRUE(std::isnan(fieldf(kCardTimer)));
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "a timer that is not a number is left alone";
 
     imagef(0x628138, 1.0f);
     set_field(kTotalActive, 1);
     set_fieldf(kTotalTimer, 0.0f);
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(kClosingTimeout, kManager, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(rm::field(kTotalTimer), 0.5f)));
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(kClosingTimeout, kManager, {});
-    EXPECT_EQ(fieldf(kTotalTimer), 1.0f);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(rm::field(kTotalTimer), 1.0f)));
     EXPECT_TRUE(f.calls.empty()) << "equal to the display time: kept";
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(kClosingTimeout, kManager, {});
     ASSERT_EQ(addresses(), (std::vector<std::uint32_t>{kReset}));
     EXPECT_EQ(f.calls[0].ecx, hud(8));
-    EXPECT_EQ(field(kTotalActive), 0u);
+    // Past the display time: the banner reset and the total made inactive.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(rm::field(kTotalTimer), 1.5f).u32(rm::field(kTotalActive), 0)));
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(kClosingTimeout, kManager, {});
-    EXPECT_EQ(fieldf(kTotalTimer), 1.5f) << "inactive: left alone";
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "inactive: left alone";
 }
 
 TEST_F(FrameServicesTest, ResourceTicksAllFortySevenInOrder) {
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(kTicks, kManager, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the ticks are the resources' own";
     const auto ticks = f.calls_to(kTick);
     ASSERT_EQ(ticks.size(), 47u);
     for (std::uint32_t i = 0; i < 47; ++i) EXPECT_EQ(ticks[i].ecx, kManager + 0x5828 + 160 * i);
@@ -704,8 +746,10 @@ TEST_F(FrameServicesTest, SequenceCountDown) {
     set_fieldf(kDelta, 0.5f);
     for (const auto& [before, eax, after] : {std::tuple{2.0f, 0u, 1.5f}, {0.5f, 1u, 0.0f}, {0.25f, 1u, 0.0f}}) {
         set_fieldf(kPresentTimer, before);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(kPresentCount, kManager, {}).eax, eax);
-        EXPECT_EQ(fieldf(kPresentTimer), after);
+        // The timer down, held at 0 once run out; nothing else.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(rm::field(kPresentTimer), after))) << before;
     }
 }
 
@@ -957,9 +1001,11 @@ protected:
 TEST_F(PresentTest, NoBookedEventForcesIdle) {
     set_field(kPresentState, 9);
     set_field(kPresentLast, 4);
+    set_field(kSpinSteps, 7), set_fieldf(kPresentTimer, 2.0f);  // words a started presentation would move
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     step();
-    EXPECT_EQ(state(), 0u);
-    EXPECT_EQ(field(kPresentLast), 0u);
+    // The state and the last one to idle, and nothing else.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(rm::field(kPresentState), 0).u32(rm::field(kPresentLast), 0)));
     EXPECT_TRUE(f.calls.empty());
 }
 
@@ -1113,33 +1159,42 @@ TEST_F(StageEndTest, RankAwardsStoreBetterRanksWithLevelWeights) {
     f.memory.put16(word_of(3), 0x4237);
     ranks(9, {0, 7, 7, 7});  // rank 0 beats a stored 7
     set_field(kTotal, 1999);
+    f.put8(kBook + 0x3F4, 0x81);  // the book's flags, bit 1 clear
+    auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(kAward, kManager, {1});
     EXPECT_EQ(r.removed, 4u);
     // Course 3: slot 0 pays 6 x 1, slot 3 pays 7 x 4; course 9 slot 0 pays 1.
     EXPECT_EQ(r.eax, 190u + 6 + 28 + 1);
-    EXPECT_EQ(field(kRankAwardPoints), r.eax);
     EXPECT_EQ(miles(), 190u + 35);
     EXPECT_EQ(f.calls_to(kMiles).size(), 1u);
-    EXPECT_EQ(f.u16(word_of(3)), 0x6235u);
-    EXPECT_EQ(f.u16(word_of(9)), 0x7770u);
-    EXPECT_EQ(f.u8(kBook + 0x3F4) & 2, 2);
-    // Again: the share only.
+    // The whole difference: the points, the better ranks in the book's
+    // words and the book marked.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(rm::field(kRankAwardPoints), r.eax)
+                               .u16(word_of(3), 0x6235)
+                               .u16(word_of(9), 0x7770)
+                               .u8(kBook + 0x3F4, 0x83)));
+    // Again: the share only, the points as they were.
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(kAward, kManager, {1}).eax, 225u + 190u);
     EXPECT_EQ(miles(), 190u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(rm::field(kRankAwardPoints), 225u + 190u)));
     // Without ranks, and a negative total: -10.
     set_field(kRankAwardPoints, 0);
     set_field(kTotal, static_cast<std::uint32_t>(-150));
     ranks(4, {6, 6, 6, 6});
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(kAward, kManager, {0}).eax, static_cast<std::uint32_t>(-10));
-    EXPECT_EQ(f.u16(word_of(4)), 0x7777u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(rm::field(kRankAwardPoints), static_cast<std::uint32_t>(-10))));
     EXPECT_TRUE(f.calls_to(kReader).empty());
-    // The store marks the book even for a slot beyond the four.
+    // The store marks the book even for a slot beyond the four, and
+    // writes no rank there.
     f.put8(kBook + 0x3F4, 0x81);
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(kStore, kBook, {4, 4, 1});
-    EXPECT_EQ(f.u8(kBook + 0x3F4), 0x83);
-    EXPECT_EQ(f.u16(word_of(4)), 0x7777u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(kBook + 0x3F4, 0x83)));
 }
 
 TEST_F(StageEndTest, NextLevelRules) {
@@ -1176,8 +1231,12 @@ TEST_F(StageEndTest, NextLevelRules) {
             for (std::uint32_t g = 0; g < 7; ++g) f.put32(rm::course_request(course) + 0x50 + 4 * g, 0);
             f.put32(rm::course_request(course) + 0x50 + 4 * c.lowest_grade[i], 1);
         }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(kLevelF, kManager, {});
-        EXPECT_EQ(field(rm::kActiveCategory), c.level);
+        // The level, where it moves, and nothing else.
+        test_support::GuestWrites writes;
+        if (c.level != c.old) writes.u32(rm::field(rm::kActiveCategory), c.level);
+        EXPECT_TRUE(diff.wrote(writes));
     }
 }
 
@@ -1327,6 +1386,7 @@ TEST_F(FrameServicesTest, RandomTableDrawsBelowTheBound) {
     for (const Case c : {Case{0, 0}, {1, 24}, {-5, 24}, {7, 24}}) {
         SCOPED_TRACE(c.bound);
         for (std::uint32_t i = 0; i < 24; ++i) f.put32(table + 4 * i, 0xEEEE);
+        f.put32(table + 96, 0xEEEE);  // the word past the table, so that a write there shows
         std::uint32_t expect_seed = seed;
         std::vector<std::uint32_t> want;
         for (std::uint32_t i = 0; i < 24; ++i) {
@@ -1338,12 +1398,16 @@ TEST_F(FrameServicesTest, RandomTableDrawsBelowTheBound) {
             want.push_back(static_cast<std::uint32_t>(static_cast<std::int32_t>((expect_seed >> 16) & 0x7FFF) % c.bound));
         }
         drawn = 0;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(kFill, table, {static_cast<std::uint32_t>(c.bound)});
         EXPECT_EQ(r.removed, 4u);
         EXPECT_EQ(drawn, c.draws);
+        // The whole difference: the 24 words drawn, and nothing past them.
+        test_support::GuestWrites writes;
+        for (std::uint32_t i = 0; i < 24; ++i) writes.u32(table + 4 * i, want[i]);
+        EXPECT_TRUE(diff.wrote(writes));
         std::vector<std::uint32_t> got;
         for (std::uint32_t i = 0; i < 24; ++i) got.push_back(f.u32(table + 4 * i));
-        EXPECT_EQ(got, want);
         for (const std::uint32_t v : got) EXPECT_LT(v, static_cast<std::uint32_t>(std::max(1, std::abs(c.bound))));
     }
 }
@@ -1492,9 +1556,11 @@ TEST_F(FrameServicesTest, GripCounterSpeedAverageAndTrafficWindDown) {
     set_field(kPlayerCar, kCar);
     for (const auto& [byte, want] : {std::pair{std::uint8_t{255}, 0u}, {std::uint8_t{80}, 1u}, {std::uint8_t{0}, 0u}}) {
         f.put8(kCar + 0xD36, byte);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(kGrip, kManager, {});
         EXPECT_EQ(r.eax, want) << int(byte);
         EXPECT_EQ(r.ecx, kCar);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "a test: nothing written";
     }
     // The average: the 20,000th sample still counts; the next call restarts.
     f.image32(0x5A460C, {f32(2.0f)});
@@ -1504,23 +1570,29 @@ TEST_F(FrameServicesTest, GripCounterSpeedAverageAndTrafficWindDown) {
     f.memory.putf(kCar + 0x1C4, 30.0f);
     set_field(kSpeedSamples, 19999);
     set_fieldf(kSpeedSum, 10.0f * 19999);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(kAverage, kManager, {});
-    EXPECT_EQ(field(kSpeedSamples), 20000u);
     const float sum = 10.0f * 19999 + 30.0f;
-    EXPECT_EQ(fieldf(kSpeedSum), sum);
-    EXPECT_EQ(fieldf(kAverageSpeed), sum / 20000.0f * 2.0f * 0.5f);
-    const float kept = fieldf(kAverageSpeed);
+    const float kept = sum / 20000.0f * 2.0f * 0.5f;
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(rm::field(kSpeedSamples), 20000)
+                               .f32(rm::field(kSpeedSum), sum)
+                               .f32(rm::field(kAverageSpeed), kept)));
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(kAverage, kManager, {});
-    EXPECT_EQ(field(kSpeedSamples), 0u);
-    EXPECT_EQ(fieldf(kSpeedSum), 0.0f);
-    EXPECT_EQ(fieldf(kAverageSpeed), kept);
+    // The restart: count and sum cleared, the average kept.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(rm::field(kSpeedSamples), 0).f32(rm::field(kSpeedSum), 0.0f)));
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(kAverage, kManager, {});
-    EXPECT_EQ(field(kSpeedSamples), 1u);
-    EXPECT_EQ(fieldf(kAverageSpeed), 30.0f);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(rm::field(kSpeedSamples), 1)
+                               .f32(rm::field(kSpeedSum), 30.0f)
+                               .f32(rm::field(kAverageSpeed), 30.0f)));
     // Without a car nothing moves.
     set_field(kPlayerCar, 0);
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(kAverage, kManager, {});
-    EXPECT_EQ(field(kSpeedSamples), 1u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 
     // The wind-down: slot 8 untouched, a pending slot closed, running cars
     // marked (a marked car keeps its count) and bit 1 cleared.
@@ -1542,17 +1614,21 @@ TEST_F(FrameServicesTest, GripCounterSpeedAverageAndTrafficWindDown) {
     const std::uint32_t fresh = car_of(10, 2);
     f.put8(0x79FB48 + 31, 3);
     const std::uint32_t marked = car_of(31, 3);
+    (void)player;
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(kWindDown, 0, {});
     ASSERT_EQ(f.calls_to(kClose).size(), 1u);
     EXPECT_EQ(f.calls_to(kClose)[0].args[0], 9u);
-    EXPECT_EQ(f.u32(fresh + 0xC5C), 1u);
-    EXPECT_EQ(f.u16(fresh + 0xB64), 60u);
-    EXPECT_EQ(f.u16(fresh + 0xB62), 0u);
-    EXPECT_EQ(f.u32(marked + 0xC5C), 1u);
-    EXPECT_EQ(f.u16(marked + 0xB64), 5u) << "already marked: no new count";
-    EXPECT_EQ(f.u32(player + 0xC5C), 2u);
-    EXPECT_EQ(f.u16(player + 0xB62), 9u);
+    // The whole difference: the fresh car marked with its count, the
+    // marked car's bit 1 cleared and its count kept, both cars' other
+    // counter cleared; the player's slot untouched.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(fresh + 0xC5C, 1)
+                               .u16(fresh + 0xB64, 60)
+                               .u16(fresh + 0xB62, 0)
+                               .u32(marked + 0xC5C, 1)
+                               .u16(marked + 0xB62, 0)));
 }
 
 }  // namespace VLR_UNITY_ID

@@ -253,6 +253,14 @@ protected:
         return b;
     }
     std::vector<std::uint8_t> sign_bytes(std::uint32_t set, std::uint32_t i) const { return f.read(sign_at(set, i), 44); }
+    // The writes that turn sign i of a set from the record the row put
+    // there into the one it expects: every byte that differs.
+    static void sign_writes(test_support::GuestWrites& w, std::uint32_t set, std::uint32_t i, const Sign& before,
+                            const Sign& after) {
+        const auto b = bytes(before), a = bytes(after);
+        for (std::uint32_t k = 0; k < 44; ++k)
+            if (a[k] != b[k]) w.u8(sign_at(set, i) + k, a[k]);
+    }
     std::int32_t symbol(std::uint32_t set, std::uint32_t i, std::uint32_t j) const {
         return static_cast<std::int32_t>(f.u32(sign_at(set, i) + 4 * j));
     }
@@ -370,14 +378,19 @@ TEST_F(LaneRoutinesTest, VariantZeroHalvesAndDecoys) {
         0,           // half 0
         8, 20, 3,    // decoy: 2, 2 (both equal the clue), then 3
     };
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     call(0x50C5C0, 4);
     EXPECT_EQ(next_rand, rands.size());
-    Sign c0{.symbols = {1, 3, 4, -1, -1, -1}, .count = 3};
-    Sign l0{.symbols = {1, 3, 5, 1, 3, 4}, .lane = 1, .value = 4, .set = 1, .count = 6};
-    EXPECT_EQ(sign_bytes(0, 0), bytes(c0));
-    EXPECT_EQ(sign_bytes(1, 0), bytes(l0));
-    EXPECT_EQ(sign_bytes(1, 1), bytes(Sign{.lane = 0, .set = 1, .count = 0}));
-    EXPECT_EQ(sign_bytes(1, 2), bytes(Sign{.symbols = {2, 3, -1, -1, -1, -1}, .lane = 0, .value = 2, .set = 1, .count = 2}));
+    // The whole difference: the clue signs' symbols and their lane signs'
+    // halves, decoys and answers; clue 1 of no symbols and its lane sign
+    // (half 0, no decoy) stay as they were.
+    test_support::GuestWrites w;
+    sign_writes(w, 0, 0, Sign{.count = 3}, Sign{.symbols = {1, 3, 4, -1, -1, -1}, .count = 3});
+    sign_writes(w, 0, 2, Sign{.count = 1}, Sign{.symbols = {2, -1, -1, -1, -1, -1}, .count = 1});
+    sign_writes(w, 1, 0, Sign{.set = 1}, Sign{.symbols = {1, 3, 5, 1, 3, 4}, .lane = 1, .value = 4, .set = 1, .count = 6});
+    sign_writes(w, 1, 2, Sign{.set = 1},
+                Sign{.symbols = {2, 3, -1, -1, -1, -1}, .lane = 0, .value = 2, .set = 1, .count = 2});
+    EXPECT_TRUE(diff.wrote(w));
 }
 
 // Variant 1 over scripted draws: range 1 for the right symbol, decoys from
@@ -388,11 +401,17 @@ TEST_F(LaneRoutinesTest, VariantsOneAndTwoOverScriptedDraws) {
     counts(1, 1);
     put_sign(1, 0, Sign{.set = 1, .count = 3});
     rands = {1, 5, 2, 4, 0, 5, 9};  // range 1, lane 5 % 3 = 2, right 9 + 2 % 3, decoys 0, 0 again, 1
+    auto diff = test_support::GuestDiff::writable(f.memory);
     call(0x50C800, 4);
     EXPECT_EQ(next_rand, 6u) << "the seventh draw is not needed";
+    // The lane sign and its clue's copy, nothing else.
     const Sign l{.symbols = {0, 1, 11, -1, -1, -1}, .lane = 2, .value = 11, .set = 1, .count = 3};
-    EXPECT_EQ(sign_bytes(1, 0), bytes(l));
-    EXPECT_EQ(sign_bytes(0, 0), bytes(Sign{.symbols = {0, 1, 11, -1, -1, -1}, .count = 3}));
+    const Sign clue{.symbols = {0, 1, 11, -1, -1, -1}, .count = 3};
+    test_support::GuestWrites w;
+    sign_writes(w, 1, 0, Sign{.set = 1, .count = 3}, l);
+    sign_writes(w, 0, 0, Sign{}, clue);
+    EXPECT_TRUE(diff.wrote(w));
+    Sign clue0 = clue, clue1{}, lane1{.set = 1};
 
     for (const std::int8_t fixed : {std::int8_t{4}, std::int8_t{-1}}) {
         SCOPED_TRACE(static_cast<int>(fixed));
@@ -403,15 +422,26 @@ TEST_F(LaneRoutinesTest, VariantsOneAndTwoOverScriptedDraws) {
         next_rand = 0;
         rands = fixed < 0 ? std::vector<std::uint32_t>{1, 5, 3, 0, 13, 6, 0}
                           : std::vector<std::uint32_t>{1, 3, 0, 6};
+        diff = test_support::GuestDiff::writable(f.memory);
         call(0x50CAC0, 4);
         EXPECT_EQ(next_rand, rands.size());
         const std::int32_t a0 = fixed < 0 ? 5 : 4, a1 = fixed < 0 ? 6 : 4;
-        EXPECT_EQ(sign_bytes(1, 0), bytes(Sign{.symbols = {fixed < 0 ? 3 : 3, a0, -1, -1, -1, -1}, .lane = 1,
-                                               .value = static_cast<std::uint8_t>(a0), .set = 1, .count = 2}));
-        EXPECT_EQ(symbol(1, 1, 0), a1);
-        EXPECT_EQ(symbol(1, 1, 1), fixed < 0 ? 0 : 6);
-        EXPECT_EQ(symbol(0, 1, 0), a1) << "clue sign 1 written though the clue count is 0";
-        EXPECT_EQ(f.u8(sign_at(0, 1) + 0x24), 1u);
+        // The whole difference: both lane signs, and each clue sign's first
+        // symbol and count of 1 (clue sign 1 written though the clue count
+        // is 0), over what the calls before left there.
+        const Sign lane0{.symbols = {3, a0, -1, -1, -1, -1}, .lane = 1, .value = static_cast<std::uint8_t>(a0), .set = 1, .count = 2};
+        Sign lane1_after{.symbols = {a1, fixed < 0 ? 0 : 6, -1, -1, -1, -1}, .lane = 0, .value = static_cast<std::uint8_t>(a1),
+                         .set = 1, .count = 2};
+        Sign clue0_after = clue0, clue1_after = clue1;
+        clue0_after.symbols[0] = a0, clue0_after.count = 1;
+        clue1_after.symbols[0] = a1, clue1_after.count = 1;
+        test_support::GuestWrites v;
+        sign_writes(v, 1, 0, Sign{.set = 1, .count = 2}, lane0);
+        sign_writes(v, 1, 1, Sign{.set = 1, .count = 2}, lane1_after);
+        sign_writes(v, 0, 0, clue0, clue0_after);
+        sign_writes(v, 0, 1, clue1, clue1_after);
+        EXPECT_TRUE(diff.wrote(v));
+        clue0 = clue0_after, clue1 = clue1_after, lane1 = lane1_after;
     }
 }
 
@@ -473,17 +503,23 @@ TEST_F(LaneRoutinesTest, VariantThreeSumsBetweenLaneSigns) {
         0,                 // lane sign 1: right lane 0; sum 1 (only clue 3)
         6,                 // decoy 6 + 1 - 5 = 2
     };
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     call(0x50CD40, 4);
     EXPECT_EQ(next_rand, rands.size());
+    // The whole difference: each clue sign's number and its count of 1,
+    // both lane signs' sums among their decoys.
     const std::int32_t clues[] = {15, -7, -2, 1};
-    for (std::uint32_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(symbol(0, i, 0), clues[i]) << i;
-        EXPECT_EQ(f.u8(sign_at(0, i) + 0x24), 1u);
-    }
-    EXPECT_EQ(sign_bytes(1, 0),
-              bytes(Sign{.symbols = {6, 8, -1, -1, -1, -1}, .lane = 1, .value = 8, .set = 1, .count = 2, .sample = 140}));
-    EXPECT_EQ(sign_bytes(1, 1),
-              bytes(Sign{.symbols = {1, 2, -1, -1, -1, -1}, .lane = 0, .value = 1, .set = 1, .count = 2, .sample = 160}));
+    const std::uint8_t clue_counts[] = {0, 1, 2, 1};
+    const std::int16_t clue_samples[] = {100, 120, 140, 150};
+    test_support::GuestWrites w;
+    for (std::uint32_t i = 0; i < 4; ++i)
+        sign_writes(w, 0, i, Sign{.count = clue_counts[i], .sample = clue_samples[i]},
+                    Sign{.symbols = {clues[i], -1, -1, -1, -1, -1}, .count = 1, .sample = clue_samples[i]});
+    sign_writes(w, 1, 0, Sign{.set = 1, .count = 2, .sample = 140},
+                Sign{.symbols = {6, 8, -1, -1, -1, -1}, .lane = 1, .value = 8, .set = 1, .count = 2, .sample = 140});
+    sign_writes(w, 1, 1, Sign{.set = 1, .count = 2, .sample = 160},
+                Sign{.symbols = {1, 2, -1, -1, -1, -1}, .lane = 0, .value = 1, .set = 1, .count = 2, .sample = 160});
+    EXPECT_TRUE(diff.wrote(w));
 }
 
 // Over a seeded rand the starts keep their promises: the right lane holds
@@ -605,21 +641,27 @@ TEST_F(LaneChecksTest, RightAndWrongPassesAndTheirShares) {
         for (std::uint32_t i = 0; i < 2; ++i) put_sign(0, i, Sign{.active = 0});
         f.put32(kEvent + 0x28, 0);
         f.memory.put16(kData + 0x76, 0);
+        f.memory.put16(kData + 0x78, 0x5A5A);  // so that a store past the count shows
         set_field(0x7590, 0);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         call(routine, 4);
-        EXPECT_FLOAT_EQ(measure(), share());
-        EXPECT_EQ(field(0x7590), 1u);
+        const bool counted = routine == 0x50CC20 || routine == 0x50D070;
+        // The whole difference: one share of the credit, the success signal,
+        // both lane signs taken, and the count of signs resolved where the
+        // variant keeps one.
+        test_support::GuestWrites writes;
+        writes.f32(kEvent + 0x28, share()).u32(rm::field(0x7590), 1);
+        writes.u32(sign_at(1, 0) + 0x18, 0).u32(sign_at(1, 1) + 0x18, 0);
+        if (counted) writes.u16(kData + 0x76, 2);
+        EXPECT_TRUE(diff.wrote(writes));
         EXPECT_EQ(count(kSpriteStart), 1u);
         const auto sprite = f.calls_to(kSpriteStart)[0];
         EXPECT_EQ(sprite.args[0], 0x2C0002u);
         EXPECT_EQ(sprite.args[1], 5u);
         EXPECT_EQ(sprite.args[2], 3u);
         EXPECT_EQ(count(kSound), 1u) << "the wrong pass of sign 1";
-        EXPECT_EQ(f.u32(sign_at(1, 0) + 0x18), 0u);
-        EXPECT_EQ(f.u32(sign_at(1, 1) + 0x18), 0u);
-        const bool counted = routine == 0x50CC20 || routine == 0x50D070;
-        EXPECT_EQ(f.u16(kData + 0x76), counted ? 2u : 0u);
+
         // Taken once.
         f.calls.clear();
         call(routine, 4);
@@ -689,27 +731,34 @@ TEST_F(LaneChecksTest, VariantSixFollowsTheTally) {
         {1, {2, 0, 1, 2}, {2, 1, 2}, 1},     // 2; 0 and 1 drawn again, 2
         {300, {0, 2}, {299, 300, 301}, 44},  // low byte 44: wrong lanes 43 or 45 ... of the byte
     };
+    Sign before{.symbols = {-1, -1, -1}, .lane = 1, .set = 1, .count = 3, .sample = 300};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tally);
         f.memory.put16(kData + 0x7A, static_cast<std::uint16_t>(c.tally));
         rands = c.draws;
         next_rand = 0;
+        auto diff = test_support::GuestDiff::writable(f.memory);
         call(0x50D4B0, 4);
         EXPECT_EQ(next_rand, rands.size());
-        if (c.tally == 300) {
-            EXPECT_EQ(symbol(1, 0, 1), 300);
-            EXPECT_EQ(symbol(1, 0, 0), 43);
-            EXPECT_EQ(symbol(1, 0, 2), 45);
-        } else {
-            for (std::uint32_t j = 0; j < 3; ++j) EXPECT_EQ(symbol(1, 0, j), c.want[j]) << j;
-        }
-        EXPECT_EQ(f.u8(sign_at(1, 0) + 0x1D), c.value);
-        // The same tally again draws nothing.
+        // The whole difference: the lane sign's three lanes and its answer.
+        Sign after = before;
+        after.value = c.value;
+        if (c.tally == 300)
+            after.symbols[0] = 43, after.symbols[1] = 300, after.symbols[2] = 45;
+        else
+            for (std::uint32_t j = 0; j < 3; ++j) after.symbols[j] = c.want[j];
+        test_support::GuestWrites w;
+        sign_writes(w, 1, 0, before, after);
+        EXPECT_TRUE(diff.wrote(w));
+        before = after;
+        // The same tally again draws nothing and writes nothing.
         next_rand = 0;
         rands.clear();
         f.calls.clear();
+        diff = test_support::GuestDiff::writable(f.memory);
         call(0x50D4B0, 4);
         EXPECT_EQ(next_rand, 0u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     }
 }
 
@@ -1094,8 +1143,11 @@ protected:
     }
     void display(std::uint32_t sign, std::uint32_t per_lane) {
         drawn.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x50DBE0, kObj, {kEvent, sign, per_lane});
         EXPECT_EQ(r.removed, 12u);
+        // A display only draws: its places are its own locals, the sign is read.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     }
     std::vector<std::uint32_t> scenes() const {
         std::vector<std::uint32_t> s;

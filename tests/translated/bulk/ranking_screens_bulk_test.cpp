@@ -13,7 +13,10 @@ using namespace screens_rig;
 constexpr std::uint32_t kBoardList = kScreen + 0x33C, kGhostList = kScreen + 0x298;
 constexpr std::uint32_t kShown = 0x130A4, kRow = 0x144C, kTextVtable = 0x5C18A0, kBaseVtable = 0x5C18C8;
 // The record request's operation word: set when a request goes out.
-constexpr std::uint32_t kRequestOperation = 0x98A708 + 20, kUnset = 0x99;
+constexpr std::uint32_t kRequest = 0x98A708, kRequestOperation = kRequest + 20, kUnset = 0x99;
+// The record manager's last page word, the word after it and the page direction byte.
+constexpr std::uint32_t kLastPage = kRecordManager + 0x13D28, kAfterLastPage = kRecordManager + 0x13D2C,
+                        kDirection = kRecordManager + 0x13D36;
 
 struct Entry {
     std::uint32_t table, kind, first, count;
@@ -39,9 +42,43 @@ protected:
         }
         return out;
     }
+    // No entry queued, the slots over a pattern so that every word and
+    // done byte an entry writes shows.
     void empty_queue() {
-        for (std::uint32_t i = 0; i < 20 * 15; ++i) f.put8(kQueue + i, 0);
+        for (std::uint32_t i = 0; i < 20 * 15; ++i) f.put8(kQueue + i, 0xA5);
         f.put32(kQueued, 0);
+    }
+    // The queue's writes: each entry's words and done byte, the first taken
+    // by the send, and the count.
+    static void state_queue(test_support::GuestWrites& w, const std::vector<Entry>& entries) {
+        for (std::uint32_t i = 0; i < entries.size(); ++i) {
+            const std::uint32_t e = kQueue + 20 * i;
+            w.u32(e, entries[i].table).u32(e + 4, entries[i].kind).u8(e + 8, i == 0 ? 1 : 0);
+            w.u32(e + 12, entries[i].first).u32(e + 16, entries[i].count);
+        }
+        if (!entries.empty()) w.u32(kQueued, static_cast<std::uint32_t>(entries.size()));
+    }
+    // The send of the first entry: the record request's operation words by
+    // its kind (operation, table, key low and high, start, count) and the
+    // manager's page words (a page of kind 4 keeps the word after the last
+    // page and sets the direction; the others clear both words). Stated
+    // against the words after the call: a request may hold a word already.
+    static void state_send(test_support::StatedWrites& w, const Entry& e) {
+        const std::uint32_t operation[] = {3, 3, 4, 1, 6};
+        const std::uint32_t start = e.kind == 0 ? 1 : e.kind >= 3 ? 0 : e.first;
+        w.u32(kRequest + 20, operation[e.kind]);
+        w.u32(kRequest + 868, e.table);
+        w.u32(kRequest + 56, 0);
+        w.u32(kRequest + 60, 0);
+        w.u32(kRequest + 872, start);
+        w.u32(kRequest + 876, e.kind == 0 ? 1 : e.count);
+        if (e.kind == 4) {
+            w.u32(kLastPage, e.first);
+            w.writes().u8(kDirection, 0);
+        } else {
+            w.u32(kLastPage, 0);
+            w.u32(kAfterLastPage, 0);
+        }
     }
     // The table number the set's own routine gives (a per-row request's).
     std::uint32_t table(std::uint32_t flag, std::uint32_t mode, std::uint32_t group_flag, std::uint32_t row,
@@ -51,6 +88,23 @@ protected:
     }
     std::uint32_t highlight(std::uint32_t list, std::int32_t n) const {
         return f.u32(list + kShown + static_cast<std::uint32_t>(n) * kRow + 0x34);
+    }
+    // A row the list scroll placed at `y`: both corners at the row x (99)
+    // and depth 0, the four words after them cleared, the word +0x30 set,
+    // and shown or not. Stated against the row's bytes after the call, as a
+    // scroll of no amount writes y as it was.
+    void scrolled_row(test_support::StatedWrites& w, std::uint32_t row, float y, bool shown) const {
+        const std::pair<std::uint32_t, std::uint32_t> words[] = {
+            {0x0C, f32(99.0f)}, {0x10, f32(y)}, {0x14, f32(0.0f)}, {0x18, f32(99.0f)}, {0x1C, f32(y)}, {0x20, 0},
+            {0x24, 0},          {0x28, 0},      {0x2C, 0},         {0x30, 1},          {0x04, shown ? 1u : 0u}};
+        for (const auto& [o, v] : words) w.u32(row + o, v);
+    }
+    // A row's placement words and visible word over a pattern, so that each
+    // of the scroll's writes shows, and a write one word past them too.
+    void pattern_row(std::uint32_t row, float y) {
+        f.put32(row + 4, 0x5A);
+        for (std::uint32_t o = 0x0C; o <= 0x34; o += 4) f.put32(row + o, 0x5A5A5A5A);
+        f.put32(row + 0x10, f32(y));
     }
 };
 
@@ -63,29 +117,33 @@ TEST_F(RankingScreensBulk, ListDestructorTearsDownAllThirtyRows) {
         for (std::uint32_t t : {0x68u, 0x4F4u, 0x980u}) f.put32(row + t, kTextVtable);
     }
     f.put32(list + 0x261C0, kTextVtable);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4CAE00, list, {});
+    // The list's own text only: the rows are the element routine's.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(list + 0x261C0, kBaseVtable)));
     EXPECT_EQ(r.removed, 0u);
     EXPECT_EQ(f.u32(kTib), kEndOfChain);
     expect_log({{0x58165D, kAnyEcx, {list + 0x26670, 140, 15, 0x49A650}},
                 {0x465250, list + 0x26120, {}},
                 {0x58165D, kAnyEcx, {list + kShown, kRow, 15, 0x4CA300}},
                 {0x58165D, kAnyEcx, {list + 0x30, kRow, 15, 0x4CA300}}});
-    EXPECT_EQ(f.u32(list + 0x261C0), kBaseVtable);
     // The traffic runtime's iterator answers in a race: run the element
     // routine through the set over each array, the last element first.
     std::vector<PcRaceCall> arrays;
     for (const PcRaceCall& c : f.calls)
         if (c.address == 0x58165D && c.args[3] == 0x4CA300) arrays.push_back(c);
     f.calls.clear();
+    const auto rows_diff = test_support::GuestDiff::writable(f.memory);
     for (const PcRaceCall& c : arrays)
         for (std::uint32_t i = c.args[2]; i-- > 0;) f.run(c.args[3], c.args[0] + c.args[1] * i, {});
     EXPECT_EQ(only(0x465250, 0).size(), 300u);
-    std::uint32_t destroyed = 0;
+    // Every row's three texts, and nothing else.
+    test_support::GuestWrites texts;
     for (std::uint32_t n = 0; n < 30; ++n) {
         const std::uint32_t row = list + (n < 15 ? 0x30 : kShown) + (n % 15) * kRow;
-        for (std::uint32_t t : {0x68u, 0x4F4u, 0x980u}) destroyed += f.u32(row + t) == kBaseVtable;
+        for (std::uint32_t t : {0x68u, 0x4F4u, 0x980u}) texts.u32(row + t, kBaseVtable);
     }
-    EXPECT_EQ(destroyed, 90u);
+    EXPECT_TRUE(rows_diff.wrote(texts));
     // The last element first: the first reset is the last shown row's +0x13AC.
     EXPECT_EQ(f.calls.front().ecx, list + kShown + 14 * kRow + 0x13AC);
 }
@@ -93,11 +151,16 @@ TEST_F(RankingScreensBulk, ListDestructorTearsDownAllThirtyRows) {
 TEST_F(RankingScreensBulk, RowDestructorResetsEveryResourceHighestFirst) {
     const std::uint32_t row = kScreen + 0x100;
     for (std::uint32_t t : {0x68u, 0x4F4u, 0x980u}) f.put32(row + t, kTextVtable);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4CA300, row, {});
     std::vector<Logged> want;
     for (std::uint32_t i = 10; i-- > 0;) want.push_back({0x465250, row + 0xE0C + 0xA0 * i, {}});
     expect_log(want);
-    for (std::uint32_t t : {0x68u, 0x4F4u, 0x980u}) EXPECT_EQ(f.u32(row + t), kBaseVtable);
+    // The three texts' base class words, and nothing else of the row.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(row + 0x980, kBaseVtable)
+                               .u32(row + 0x4F4, kBaseVtable)
+                               .u32(row + 0x68, kBaseVtable)));
 }
 
 TEST_F(RankingScreensBulk, DeletingDestructorsRunTheirClassDestructor) {
@@ -105,11 +168,16 @@ TEST_F(RankingScreensBulk, DeletingDestructorsRunTheirClassDestructor) {
         std::uint32_t routine, destructor;
     } pairs[] = {{0x4CB460, 0x4CAEB0}, {0x4CD120, 0x4CCAF0}, {0x4CE210, 0x4CDEA0},
                  {0x4CECC0, 0x4CE830}, {0x4D06B0, 0x4D00D0}};
+    // The screen's own class word, so that a destructor writing it shows:
+    // the class destructors are the stand-ins', the deleting ones write nothing.
+    f.put32(kScreen, 0x5CA5A5);
     for (const auto& p : pairs) {
         for (std::uint32_t flags : {0u, 1u, 2u}) {
             SCOPED_TRACE(testing::Message() << std::hex << p.routine << " flags " << flags);
             f.calls.clear();
+            const auto diff = test_support::GuestDiff::writable(f.memory);
             const auto r = f.run(p.routine, kScreen, {flags});
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
             EXPECT_EQ(r.eax, kScreen);
             EXPECT_EQ(r.removed, 4u);
             std::vector<Logged> want = {{p.destructor, kScreen, {}}};
@@ -154,8 +222,9 @@ TEST_F(RankingScreensBulk, BoardRequestsByModeAndItem) {
         f.put8(0x84B0F6, static_cast<std::uint8_t>(c.table_set));
         f.put32(0x68FA84, 0x77);
         f.put32(0x69012C, 0x77);
-        f.put8(kScreen + 0x271E0, 0);
+        f.put32(kScreen + 0x271E0, 0xA5A5A500);  // so a store past the sent byte shows
         f.put32(0x7D68D8, 0);
+        f.put8(kDirection, 0x55);
         std::vector<Entry> want;
         if (!c.pages)
             for (std::uint32_t r = 0; r < c.rows; ++r)
@@ -165,15 +234,21 @@ TEST_F(RankingScreensBulk, BoardRequestsByModeAndItem) {
             want.push_back({c.page_table, c.page_kind, kOffset + 1, kCount});
         f.put32(kRequestOperation, kUnset);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(c.routine, kScreen, {kSelector, kOffset, kCount});
         EXPECT_EQ(r.removed, 12u);
         EXPECT_EQ(queued(), want);
-        EXPECT_EQ(f.u32(kScreen + 0x27F90), c.rows);
-        EXPECT_EQ(f.u32(kScreen + 0x27F98), c.rows);
-        EXPECT_EQ(f.u32(cursor), c.cursor);
-        EXPECT_EQ(f.u32(sub ? 0x68FA84 : 0x69012C), 0x77u);
-        EXPECT_EQ(f.u8(kScreen + 0x271E0), 1u);
-        EXPECT_EQ(f.u32(0x7D68D8), 28u);
+        // The whole difference: the entries queued and the first sent, the
+        // row count and layout, the screen's own cursor row, the request
+        // marked sent and the lobby state; the other screen's cursor kept.
+        test_support::StatedWrites w(f.memory, diff);
+        if (!want.empty()) state_send(w, want[0]);
+        w.u32(kScreen + 0x27F90, c.rows);
+        w.u32(kScreen + 0x27F98, c.rows);
+        if (c.cursor != 0x77) w.u32(cursor, c.cursor);
+        state_queue(w.writes(), want);
+        w.writes().u8(kScreen + 0x271E0, 1).u32(0x7D68D8, 28);
+        EXPECT_TRUE(diff.wrote(w.writes()));
         const std::vector<Logged> head = {{0x4940D0, kRecordManager, {}}, {0x51C600, kBoardList, {}}};
         std::vector<Logged> got = log(head);
         got.resize(2);
@@ -190,18 +265,26 @@ TEST_F(RankingScreensBulk, GhostRequestFillsTheQueueAndEndsInTheSend) {
         empty_queue();
         f.put32(kMenuWord, (2u << 5) | 2);  // mode 2, sub-selection 2
         f.put32(kScreen + 0xEC, item);
+        f.put32(kScreen + 0x27140, 0xA5A5A500);  // so a store past the sent byte shows
+        f.put32(0x7D68D8, 0);
+        f.put8(kDirection, 0x55);
         std::vector<Entry> want;
         for (std::uint32_t r = 0; r < (item ? 15u : 6u); ++r)
             want.push_back({item ? table(1, 2, 0, 0, 2, r) : table(1, 2, 0, r, 2, 0xFFFFFFFF), 0, 0xFFFFFFFF,
                             0xFFFFFFFF});
         f.put32(kRequestOperation, kUnset);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4CE230, kScreen, {});
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(queued(), want);
-        EXPECT_EQ(f.u8(kScreen + 0x27140), 1u);
-        EXPECT_EQ(f.u32(0x7D68D8), 28u);
-        EXPECT_NE(f.u32(kRequestOperation), kUnset);
+        // The whole difference: the entries and the first sent, the ghost
+        // request marked sent and the lobby state.
+        test_support::StatedWrites w(f.memory, diff);
+        state_send(w, want[0]);
+        state_queue(w.writes(), want);
+        w.writes().u8(kScreen + 0x27140, 1).u32(0x7D68D8, 28);
+        EXPECT_TRUE(diff.wrote(w.writes()));
         EXPECT_TRUE(only(0x51C600, 0).empty());  // the list is neither released nor reset
         EXPECT_TRUE(only(0x51C440, 0).empty());
     }
@@ -263,8 +346,15 @@ TEST_F(RankingScreensBulk, BoardOnlineFillWritesRanksAndTakesTheTopRank) {
 }
 
 TEST_F(RankingScreensBulk, SubBoardGhostAndCourseFills) {
+    // Records as received and a top rank, so that a fill writing either shows.
+    for (std::uint32_t r = 0; r < 6; ++r) f.put32(kRecordManager + 0x40 * r, 0xA5A5A500 | r);
+    f.put32(kScreen + 0x34, 0x33);
+    f.put32(kScreen + 0x2713C, 0x44);
     f.put32(kScreen + 0x27F90, 6);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4CC330, kScreen, {});
+    // The rows are the list's stand-ins: the fill writes nothing itself.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     auto rows = only(0x51E140, 12);
     ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows[5].args, (std::vector<std::uint32_t>{1, 5, 0, 0, 0, 0, 1, 5, 0, 1, 1, 6}));
@@ -274,7 +364,9 @@ TEST_F(RankingScreensBulk, SubBoardGhostAndCourseFills) {
     for (std::uint32_t item : {3u, 0u}) {
         f.calls.clear();
         f.put32(kScreen + 0xEC, item);
+        diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4CE340, kScreen, {});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
         rows = only(0x51E140, 12);
         const std::uint32_t n = item ? 15 : 6;
         ASSERT_EQ(rows.size(), n);
@@ -292,15 +384,16 @@ TEST_F(RankingScreensBulk, SubBoardGhostAndCourseFills) {
     f.put32(kRecordManager + 0x14, 3);
     f.put8(0x672DF8, 1);
     f.put32(0x672E00, 77);
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4CFA70, kScreen, {});
+    // Only the arrival byte, cleared once the total is printed: the ranks
+    // and the top rank stay as received.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(0x672DF8, 0)));
     rows = only(0x51E140, 12);
     ASSERT_EQ(rows.size(), 5u);
     for (std::uint32_t k = 0; k < 5; ++k)
         EXPECT_EQ(rows[k], (Logged{0x51E140, list, {6, 40 + k, 0, 0, 0, 0, 1, k, 0, 1, 0, 0xFFFFFFFF}}));
-    EXPECT_EQ(f.u32(kRecordManager), 41u);
     EXPECT_EQ(only(0x48EE80, 3).at(0).args, (std::vector<std::uint32_t>{list + 0x261C0, 0x7000000u + 835, 77}));
-    EXPECT_EQ(f.u32(kScreen + 0x27280), 40u);
-    EXPECT_EQ(f.u8(0x672DF8), 0u);
 }
 
 TEST_F(RankingScreensBulk, SubBoardReloadByBoardMode) {
@@ -310,14 +403,34 @@ TEST_F(RankingScreensBulk, SubBoardReloadByBoardMode) {
         empty_queue();
         f.put8(kScreen + 0x271E0, 1);
         f.put32(kScreen + 0x34, 9);
-        f.put8(kScreen + 0x330, 7);
+        f.put32(kScreen + 0x330, 0xA5A5A507);  // so a store past the cursor byte shows
         f.put32(kScreen + 0x27F98, 5);
         f.put32(kScreen + 0xEC, 2);
         f.put32(kMenuWord, 1u << 5);
         f.put8(kBoardList + 0x2611D, static_cast<std::uint8_t>(mode));
+        f.put32(kScreen + 0x27F90, 0x66);
+        f.put32(0x69012C, 0x77);
+        f.put32(0x7D68D8, 0);
+        f.put8(kDirection, 0x55);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4CC540, kScreen, {});
-        EXPECT_EQ(f.u32(kScreen + 0x34), 0u);
-        EXPECT_EQ(f.u8(kScreen + 0x330), 0u);
+        // The whole difference: the top rank and the cursor cleared; board
+        // mode 0 asks the first five entries again (the sub-board request's
+        // writes: the row count, its cursor row, the entry sent, the request
+        // marked sent anew and the lobby state), the other modes leave the
+        // request unsent.
+        test_support::StatedWrites w(f.memory, diff);
+        w.writes().u32(kScreen + 0x34, 0).u8(kScreen + 0x330, 0);
+        if (mode == 0) {
+            const Entry first{6, 1, 1, 5};
+            state_send(w, first);
+            w.u32(kScreen + 0x27F98, 5);
+            state_queue(w.writes(), {first});
+            w.writes().u32(kScreen + 0x27F90, 5).u32(0x69012C, 4).u32(0x7D68D8, 28);
+        } else {
+            w.writes().u8(kScreen + 0x271E0, 0);
+        }
+        EXPECT_TRUE(diff.wrote(w.writes()));
         const std::vector<Logged> head = {{0x48EE80, kAnyEcx, {kScreen + 0x271E4, 0x6255D5}},
                                           {0x435FF0, 0x98A708, {}},
                                           {0x51C600, kBoardList, {}},
@@ -373,19 +486,26 @@ TEST_F(RankingScreensBulk, GhostCursorRestoreCases) {
         f.put32(kGhostList + 0x2664C, c.kind);
         f.put32(kScreen + 0x2713C, 0x88);
         f.put32(0x690E7C, 0x77);
-        // One row in use, so that a scroll shows in its y.
+        // One row in use, its words over a pattern, so that a scroll shows.
         f.put32(kGhostList, 1);
-        f.put32(kGhostList + kShown + 0x10, f32(500.0f));
-            const auto r = f.run(0x4CE5A0, kScreen,
+        pattern_row(kGhostList + kShown, 500.0f);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        const auto r = f.run(0x4CE5A0, kScreen,
                              {c.second | 0xAB00, static_cast<std::uint32_t>(c.top), static_cast<std::uint32_t>(c.row),
                               c.old_kind});
         EXPECT_EQ(r.removed, 16u);
-        EXPECT_EQ(f.u8(kScreen + 0x34), c.state_after);
-        EXPECT_EQ(f.u8(kGhostList + 0x2611C), c.edge_after);
-        EXPECT_EQ(f.u32(kScreen + 0x2713C), c.top_after);
-        EXPECT_EQ(f.u32(0x690E7C), c.row_word);
-        for (std::int32_t n = -1; n <= 16; ++n) EXPECT_EQ(highlight(kGhostList, n), n == c.lit ? 1u : 0u) << n;
-        EXPECT_EQ(f.u32(kGhostList + kShown + 0x10), f32(c.scrolled ? 500.0f - 36.0f * static_cast<float>(c.top) : 500.0f));
+        // The whole difference: the cursor's state, edge, top rank and row
+        // where they move, the one highlighted row, and the row the scroll
+        // placed (the window from the top rank).
+        test_support::StatedWrites w(f.memory, diff);
+        if (c.scrolled)
+            scrolled_row(w, kGhostList + kShown, 500.0f - 36.0f * static_cast<float>(c.top), c.top <= 0 && 0 < c.top + 5);
+        if (c.state_after != c.state) w.writes().u8(kScreen + 0x34, static_cast<std::uint8_t>(c.state_after));
+        if (c.edge_after != 9) w.writes().u8(kGhostList + 0x2611C, static_cast<std::uint8_t>(c.edge_after));
+        if (c.top_after != 0x88) w.writes().u32(kScreen + 0x2713C, c.top_after);
+        if (c.row_word != 0x77) w.writes().u32(0x690E7C, c.row_word);
+        if (c.lit != -99) w.writes().u32(kGhostList + kShown + static_cast<std::uint32_t>(c.lit) * kRow + 0x34, 1);
+        EXPECT_TRUE(diff.wrote(w.writes()));
     }
 }
 
@@ -461,51 +581,43 @@ TEST_F(RankingScreensBulk, ScrollMovesTheRowsAndHidesThoseOutsideTheWindow) {
         f.calls.clear();
         f.put32(list, c.rows);
         f.put8(list + 0x2666C, static_cast<std::uint8_t>(c.six));
-        for (std::uint32_t n = 0; n < 15; ++n) {
-            const std::uint32_t row = list + kShown + n * kRow;
-            f.put32(row + 0x10, f32(100.0f + 36.0f * static_cast<float>(n)));
-            for (std::uint32_t o = 0x20; o <= 0x30; o += 4) f.put32(row + o, 0x5A5A5A5A);
-            f.put32(row + 4, 0x5A);
-        }
+        for (std::uint32_t n = 0; n < 15; ++n) pattern_row(list + kShown + n * kRow, 100.0f + 36.0f * static_cast<float>(n));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x51CB70, list, {c.first, static_cast<std::uint32_t>(c.amount)});
         EXPECT_EQ(r.eax, c.rows);
         EXPECT_EQ(r.removed, 8u);
         const std::uint32_t window = c.six ? 6 : 5;
+        // The whole difference: each row in use placed, shown or hidden;
+        // the rows beyond them untouched.
+        test_support::StatedWrites w(f.memory, diff);
         std::vector<Logged> hides;
-        for (std::uint32_t n = 0; n < 15; ++n) {
+        for (std::uint32_t n = 0; n < c.rows; ++n) {
             const std::uint32_t row = list + kShown + n * kRow;
-            if (n >= c.rows) {
-                EXPECT_EQ(f.u32(row + 4), 0x5Au) << n;  // beyond the rows in use: untouched
-                continue;
-            }
-            const float y = 100.0f + 36.0f * static_cast<float>(n) - c.shift;
-            EXPECT_EQ(f.u32(row + 0x0C), f32(99.0f));
-            EXPECT_EQ(f.u32(row + 0x10), f32(y));
-            EXPECT_EQ(f.u32(row + 0x14), f32(0.0f));
-            EXPECT_EQ(f.u32(row + 0x18), f32(99.0f));
-            EXPECT_EQ(f.u32(row + 0x1C), f32(y));
-            for (std::uint32_t o = 0x20; o < 0x30; o += 4) EXPECT_EQ(f.u32(row + o), 0u);
-            EXPECT_EQ(f.u32(row + 0x30), 1u);
             const bool shown = n >= c.first && n < c.first + window;
-            EXPECT_EQ(f.u32(row + 4), shown ? 1u : 0u) << n;
+            scrolled_row(w, row, 100.0f + 36.0f * static_cast<float>(n) - c.shift, shown);
             if (!shown)
                 for (std::uint32_t o : {0xE0Cu, 0xF4Cu, 0xFECu, 0x108Cu, 0x112Cu, 0x11CCu, 0x126Cu, 0x130Cu, 0x13ACu})
                     hides.push_back({0x465250, row + o, {}});
         }
         expect_log(hides);
+        EXPECT_TRUE(diff.wrote(w.writes()));
     }
     // No rows in use: nothing is touched.
     f.calls.clear();
     f.put32(list, 0);
     f.put32(list + kShown + 0x10, 0x1234);
+    const auto none = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x51CB70, list, {0, 3}).eax, 0u);
-    EXPECT_EQ(f.u32(list + kShown + 0x10), 0x1234u);
+    EXPECT_TRUE(none.wrote(test_support::GuestWrites()));
     expect_log({});
 }
 
 TEST_F(RankingScreensBulk, RowHideResetsNineResourcesButTheSecond) {
     const std::uint32_t row = kScreen + 0x2000;
+    pattern_row(row, 100.0f);  // a hide that touched the row's own words would show
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x51C310, row, {}, 1);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));  // the resets are the stand-in's
     EXPECT_EQ(r.removed, 0u);
     std::vector<Logged> want;
     for (std::uint32_t o : {0xE0Cu, 0xF4Cu, 0xFECu, 0x108Cu, 0x112Cu, 0x11CCu, 0x126Cu, 0x130Cu, 0x13ACu})

@@ -12,6 +12,8 @@ namespace {
 
 using namespace velora::platform;
 using velora::test_support::ArcadeRig;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using u32 = std::uint32_t;
 using Calls = ArcadeRig::Calls;
 using Draw = ArcadeRig::Draw;
@@ -45,32 +47,39 @@ TEST_F(Events, TheStartResetsTheRecordAndHandsOverInItsFirstControl) {
     m.put32(kArcadeScript, 3);
     m.put32(kArcadeScript + 4, 6);
     rig.answer_with(0x417F70, 0x1234);
+    // The handles, the word past them and the screen's words hold a pattern,
+    // so that each reset shows and a handle loop one word long would too.
+    for (u32 at = 0x844950; at < 0x844A08; at += 4) m.put32(at, 0xA5A5A5A5);
+    const auto diff = GuestDiff::writable(m);
     arcade_fn1_init_4bfe00(rig.race, E);
     EXPECT_EQ(rig.addresses(), (std::vector<u32>{0x456D60, 0x40EC60, 0x417F70, 0x42CCB0, 0x401000, 0x48B130}));
     EXPECT_EQ(rig.of(0x401000).at(0).args, (std::vector<u32>{0, 30, 1}));
     EXPECT_EQ(rig.of(0x48B130).at(0).args, (std::vector<u32>{kNone}));
-    for (u32 offset : {28u, 29u, 31u, 32u, 34u, 35u, 36u, 41u}) EXPECT_EQ(u8(offset), 0xFFu) << offset;
-    EXPECT_EQ(u8(30), 1u);
-    EXPECT_EQ(u8(33), 1u);
-    EXPECT_EQ(m.u32(E + 88), kNone);
-    EXPECT_EQ(m.u32(E + 42), 0u);
-    EXPECT_EQ(u8(46), 0u);
-    EXPECT_EQ(m.u16(E + 8), 0x5A58u);
-    EXPECT_EQ(u8(10), 0x58u);
-    EXPECT_EQ(m.u32(E + 12), 0x1234u);
-    EXPECT_EQ(m.u32(E + 16), 0u);
-    EXPECT_EQ(u8(20) | u8(21), 0u);
-    EXPECT_EQ(m.u32(E + 4), 3u);
-    EXPECT_EQ(m.u32(E), kArcadeScript);
-    for (u32 h = 0x844960; h <= 0x8449D8; h += 4) EXPECT_EQ(m.u32(h), kNone);
-    EXPECT_EQ(m.u32(0x8449DC), 0u);  // past the handles
-    EXPECT_EQ(m.u32(0x8449FC), 30u);
-    EXPECT_EQ(m.u32(0x844A00), 30u);
-    EXPECT_EQ(m.u32(0x8449F4), 3u);
+    GuestWrites reset;
+    for (u32 offset : {28u, 29u, 31u, 32u, 34u, 35u, 36u, 41u}) reset.u8(E + offset, 0xFF);
+    reset.u8(E + 30, 1)
+        .u8(E + 33, 1)
+        .u32(E + 88, kNone)
+        .u32(E + 42, 0)
+        .u8(E + 46, 0)
+        .u16(E + 8, 0x5A58)
+        .u8(E + 10, 0x58)
+        .u32(E + 12, 0x1234)
+        .u16(E + 16, 0)
+        .u16(E + 18, 0)
+        .u8(E + 20, 0)
+        .u8(E + 21, 0)
+        .u32(E + 4, 3)
+        .u32(E, kArcadeScript)
+        .u32(0x844950, 0);
+    for (u32 h = 0x844960; h <= 0x8449D8; h += 4) reset.u32(h, kNone);  // 0x8449DC, past them, stays
+    reset.u32(0x8449FC, 30).u32(0x844A00, 30).u32(0x844A04, 0).u32(0x8449F4, 3);
+    EXPECT_TRUE(diff.wrote(reset));
     fresh();
+    const auto control = GuestDiff::writable(m);
     arcade_fn1_ctrl_4c3510(rig.race, E);
-    EXPECT_EQ(u8(10) & 1, 1u);
-    EXPECT_EQ(u8(21), 0u);  // entry 3 (fn4) has no pre-step
+    // Only the bit; entry 3 (fn4) has no pre-step, so the index stays 0.
+    EXPECT_TRUE(control.wrote(GuestWrites().u8(E + 10, 0x59)));
     EXPECT_TRUE(rig.calls.empty());
 }
 
@@ -355,19 +364,25 @@ TEST_F(Events, FnSevenClosingForwardSkipsTheNextEntryWithOneRaceEntry) {
         m.put8(E + 21, 5);
         m.put32(0x844990, kNone);
         m.put32(0x844958, 0);
+        m.put8(E + 10, 0xA4);
+        m.put8(E + 35, 1);  // fn3's choice: fn7 keeps it either way
         rig.answer_with(0x456D60, c.entries);
+        const auto diff = GuestDiff::writable(m);
         arcade_fn7_ctrl_4c30b0(rig.race, E);
-        EXPECT_EQ(u8(21), c.index) << c.closing_state << " " << c.entries;
-        EXPECT_EQ(u8(10) & 1, 1u);
+        EXPECT_TRUE(diff.wrote(GuestWrites().u8(E + 21, c.index).u8(E + 10, 0xA5)))
+            << c.closing_state << " " << c.entries;
     }
     // fn3 backward also forgets its choice.
     m.put16(E + 8, 3);
     m.put8(E + 21, 5);
     m.put8(E + 35, 1);
     m.put32(0x8449A0, kNone);
-    arcade_fn3_ctrl_4c3960(rig.race, E);
-    EXPECT_EQ(u8(21), 4u);
-    EXPECT_EQ(u8(35), 0xFFu);
+    m.put8(E + 10, 0xA4);
+    {
+        const auto diff = GuestDiff::writable(m);
+        arcade_fn3_ctrl_4c3960(rig.race, E);
+        EXPECT_TRUE(diff.wrote(GuestWrites().u8(E + 21, 4).u8(E + 35, 0xFF).u8(E + 10, 0xA5)));
+    }
     // fn3 forward skips nothing, even with one entry, and keeps its choice.
     fresh();
     rig.answer_with(0x456D60, 1);
@@ -376,10 +391,10 @@ TEST_F(Events, FnSevenClosingForwardSkipsTheNextEntryWithOneRaceEntry) {
     m.put8(E + 35, 1);
     m.put32(0x8449A0, kNone);
     m.put32(0x844958, 0);
+    m.put8(E + 10, 0xA4);
+    const auto diff = GuestDiff::writable(m);
     arcade_fn3_ctrl_4c3960(rig.race, E);
-    EXPECT_EQ(u8(21), 6u);
-    EXPECT_EQ(u8(35), 1u);
-    EXPECT_EQ(u8(10) & 1, 1u);
+    EXPECT_TRUE(diff.wrote(GuestWrites().u8(E + 21, 6).u8(E + 10, 0xA5)));
 }
 
 TEST_F(Events, TheTogglesDecide) {
@@ -555,6 +570,13 @@ struct Closing : Events {
 };
 
 TEST_F(Closing, OneMachineHandsTheSelectionsToTheRaceSetUp) {
+    // State 1 and both closing bits set, so that their clearing shows; the
+    // result record and its neighbours hold a pattern.
+    m.put16(E + 8, 0xA5A1);
+    m.put8(E + 10, 0xA7);
+    for (u32 a = 0x6898C8; a <= 0x6898D0; ++a) m.put8(a, 0xA5);
+    for (u32 a = 0x84A2CC; a < 0x84A2D8; ++a) m.put8(a, 0xA5);
+    const auto diff = GuestDiff::writable(m);
     arcade_fn11_init_4c05f0(rig.race, E);
     // The course variant comes from fn6's table and 4 becomes 5 on course kind 5.
     EXPECT_EQ(u8(30), 5u);
@@ -565,8 +587,16 @@ TEST_F(Closing, OneMachineHandsTheSelectionsToTheRaceSetUp) {
     for (const auto& c : rig.calls)
         if (c.address != 0x49B460 && c.address != 0x456D60 && c.address != 0x417F70) made.push_back(c);
     EXPECT_EQ(made, want);
-    // Option 0: the last byte is fn3's choice.
-    EXPECT_EQ(result(), (std::vector<u32>{2, 1, 3, 9, 0, 5, 1, 2, 1, 1, 1, 1}));
+    // The record's selections (course 2, toggle 1, music 3, 9, option 0,
+    // variant 5, fn3's choice 1 shown for option 0, 2, 1, 1) and fn6's two words.
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .u16(E + 8, 0xA5A0)
+                               .u8(E + 10, 0xA4)
+                               .u8(E + 30, 5)
+                               .bytes(0x6898C9, {2, 1, 3, 9, 0, 5, 1})
+                               .bytes(0x84A2CD, {2, 1, 1})
+                               .u32(0x84A2D0, 1)
+                               .u32(0x84A2D4, 1)));
 }
 
 // The variant the race set-up gets: fn6's table's when this machine is

@@ -667,7 +667,13 @@ TEST_F(Closing, ALanRaceHandsOverTheLobbysSettings) {
         rig.answers[a] = [a](const PcRaceCall& c) { return (a & 0xFFF) + c.args[0]; };
     const std::uint8_t settings[] = {0, 0, 4, 0, 2, 7, 1, 0, 0, 0xFF, 0, 0};  // 0x65A7A4 to 0x65A7AF
     for (u32 i = 0; i < sizeof settings; ++i) m.put8(0x65A7A4 + i, settings[i]);
-    m.put32(0x84A9BC, 9);
+    // The settings record, its neighbours and the closing bits hold a
+    // pattern, so that each word written shows and nothing beside it is.
+    for (u32 a = 0x84A9AC; a < 0x84A9E8; ++a) m.put8(a, 0xA5);
+    m.put16(E + 8, 0xA5A1);
+    m.put8(E + 10, 0xA7);
+    {
+    const auto diff = GuestDiff::writable(m);
     arcade_fn11_init_4c05f0(rig.race, E);
     Calls made;
     const std::vector<u32> handed = {0x457A60, 0x48B130, 0x48B150, 0x48B170, 0x48B200,
@@ -683,14 +689,24 @@ TEST_F(Closing, ALanRaceHandsOverTheLobbysSettings) {
                            {0x43F940, {4}},
                            {0x4957D0, {}},
                            {0x495A10, {0x84A9B0}}}));
-    EXPECT_EQ(m.u32(0x84A9C4), 3u);  // lap byte 2
-    EXPECT_EQ(m.u32(0x84A9B0), 7u);
-    EXPECT_EQ(m.u32(0x84A9D0), 6u);  // kind byte 4
-    EXPECT_EQ(m.u32(0x84A9BC), 1u);
-    EXPECT_EQ(m.u32(0x84A9C0), 0u);
-    EXPECT_EQ(m.u32(0x84A9DC), 5u);  // pace byte 1
-    EXPECT_EQ(m.u8(0x84A9E0), 1u);
-    EXPECT_EQ(result(), (std::vector<u32>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));  // not written
+    // The single machine's result record is not written.
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .u16(E + 8, 0xA5A0)
+                               .u8(E + 10, 0xA4)
+                               .u32(0x84A9B0, 7)  // the byte 0x65A7A9
+                               .u32(0x84A9B4, 0)
+                               .u32(0x84A9B8, 0)
+                               .u32(0x84A9BC, 1)  // option byte 0
+                               .u32(0x84A9C0, 0)  // the byte 0x65A7AD not 0
+                               .u32(0x84A9C4, 3)  // lap byte 2
+                               .u32(0x84A9C8, 0)
+                               .u32(0x84A9CC, 0)
+                               .u32(0x84A9D0, 6)  // kind byte 4
+                               .u32(0x84A9D4, 0)
+                               .f32(0x84A9D8, 0.0f)
+                               .u32(0x84A9DC, 5)  // pace byte 1
+                               .u8(0x84A9E0, 1)));
+    }
     // Each key of the lap, kind and option tables, and the first byte past
     // each: a byte past a table leaves its word as it was.
     const struct {
@@ -715,19 +731,28 @@ TEST_F(Closing, ALanRaceHandsOverTheLobbysSettings) {
 }
 
 TEST_F(Closing, StateThreeLeavesForModeThirtyTwoAndOnlyThen) {
-    m.put16(E + 8, 3);
-    arcade_fn11_init_4c05f0(rig.race, E);
-    EXPECT_TRUE(rig.calls.empty());
-    arcade_fn11_dest_4bf510(rig.race, E);
-    EXPECT_EQ(rig.calls, (Calls{{0x447090, {}, 0x84A320}, {0x401030, {0}}, {0x4401D0, {383}}, {0x42DFB0, {47}},
-                                {0x4299C0, {47}}, {0x42DFB0, {21}}, {0x43F8C0, {32}}}));
-    EXPECT_EQ(state(), 0u);
-    for (std::uint16_t other : {0, 1, 2}) {
+    m.put16(E + 8, 0xA5A7);  // state 3
+    m.put8(E + 10, 0xA7);
+    {
+        const auto diff = GuestDiff::writable(m);
+        arcade_fn11_init_4c05f0(rig.race, E);
+        EXPECT_TRUE(rig.calls.empty());
+        EXPECT_TRUE(diff.wrote(GuestWrites()));
+    }
+    {
+        const auto diff = GuestDiff::writable(m);
+        arcade_fn11_dest_4bf510(rig.race, E);
+        EXPECT_EQ(rig.calls, (Calls{{0x447090, {}, 0x84A320}, {0x401030, {0}}, {0x4401D0, {383}}, {0x42DFB0, {47}},
+                                    {0x4299C0, {47}}, {0x42DFB0, {21}}, {0x43F8C0, {32}}}));
+        EXPECT_TRUE(diff.wrote(GuestWrites().u16(E + 8, 0xA5A4)));
+    }
+    for (std::uint16_t other : {0xA5A4, 0xA5A5, 0xA5A6}) {
         fresh();
         m.put16(E + 8, other);
+        const auto diff = GuestDiff::writable(m);
         arcade_fn11_dest_4bf510(rig.race, E);
         EXPECT_EQ(rig.calls, (Calls{{0x447090, {}, 0x84A320}, {0x401030, {0}}}));
-        EXPECT_EQ(state(), other);
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << other;
     }
 }
 
@@ -737,9 +762,15 @@ TEST_F(Events, TheEntryWaitWaitsItsHundredAndTwentyFrames) {
     for (const auto& [flag, starts] : {std::pair{0u, true}, {1u, false}}) {
         fresh();
         m.put32(0x84A210, flag);
+        m.put16(E + 8, 0xA5A6);
+        m.put8(E + 10, 0xA7);
+        for (u32 offset = 60; offset < 68; ++offset) m.put8(E + offset, 0xA5);
+        const auto diff = GuestDiff::writable(m);
         arcade_fn12_init_4bfb90(rig.race, E);
         EXPECT_EQ(rig.of(0x4B88D0).size(), starts ? 1u : 0u);
-        EXPECT_EQ(m.u32(E + 64), kNone);
+        EXPECT_TRUE(diff.wrote(
+            GuestWrites().u16(E + 8, 0xA5A4).u8(E + 10, 0xA4).u16(E + 60, 0).u16(E + 62, 0).u32(E + 64, kNone)))
+            << flag;
     }
     m.put32(0x84A210, 0);
     m.put8(E + 21, 4);

@@ -94,14 +94,21 @@ TEST_F(Events, TheTimedWaitsCloseAfterTheirDelayAndThenAdvanceOnEveryCall) {
         m.put8(E + 28, 9);
         auto control = [&] { (fn4 ? arcade_fn4_ctrl_4c0090 : arcade_fn8_ctrl_4c02e0)(rig.race, E); };
         buttons(true, false);
-        control();
-        EXPECT_EQ(m.u16(E + 16), 0u);
-        EXPECT_EQ(state(), 1u);
-        EXPECT_EQ(sounds(), fn4 ? std::vector<u32>{64} : std::vector<u32>{});
-        if (fn4) {
-            EXPECT_EQ(std::memcmp(m.at(E + 42, 4, false), "ABCD", 4), 0);
-        } else {
-            EXPECT_EQ(u8(28), 0u);
+        for (u32 offset = 40; offset < 48; ++offset) m.put8(E + offset, 0xA5);
+        const std::uint16_t flags = m.u16(E + 8);
+        {
+            const auto diff = GuestDiff::writable(m);
+            control();
+            EXPECT_EQ(sounds(), fn4 ? std::vector<u32>{64} : std::vector<u32>{});
+            // The countdown cut, state 1, then fn4's four letters or fn8's
+            // cleared byte.
+            GuestWrites decided;
+            decided.u16(E + 16, 0).u16(E + 8, static_cast<std::uint16_t>((flags & ~3u) | 1u));
+            if (fn4)
+                decided.bytes(E + 42, {'A', 'B', 'C', 'D'});
+            else
+                decided.u8(E + 28, 0);
+            EXPECT_TRUE(diff.wrote(decided));
         }
         buttons(false, false);
         for (int i = 0; i < 59; ++i) control();

@@ -49,13 +49,14 @@ TEST_F(Arcade, TheDispatchTakesItsThirtyFiveCallbacksAndNothingElse) {
         testing::internal::GetCapturedStderr();
         EXPECT_TRUE(taken) << std::hex << callback;
     }
-    std::vector<std::uint8_t> before(112);
-    std::memcpy(before.data(), m.at(E, 112, false), 112);
+    // Any other address is refused before anything is written, in the
+    // record or elsewhere.
     for (u32 other : {0x4C0000u, 0x4BEE81u, 0x4C4890u, 0x4AEF60u, 0x498010u, 0x4B4550u, 0u}) {
         fresh();
+        const auto diff = GuestDiff::writable(m);
         EXPECT_FALSE(arcade_event4_invoke(rig.race, other, E)) << std::hex << other;
         EXPECT_TRUE(rig.calls.empty()) << std::hex << other;
-        EXPECT_EQ(std::memcmp(before.data(), m.at(E, 112, false), 112), 0);
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << std::hex << other;
     }
 }
 

@@ -607,9 +607,22 @@ TEST_F(Stick, FiftyFramesAtRestRestoreTheBand) {
     for (int i = 0; i < 50; ++i) arcade_stick_4c0bd0(rig.race, 1);
     EXPECT_EQ(band(), (std::pair{-90, 30}));
     EXPECT_EQ(m.u32(0x84A9F8), 50u);
-    arcade_stick_4c0bd0(rig.race, 1);
-    EXPECT_EQ(band(), (std::pair{-40, 40}));
-    EXPECT_EQ(m.u32(0x84A9F8), 0u);
+    // The smoothed position, the last result and the out-of-band count hold
+    // values this frame replaces, so that each of its stores shows.
+    m.putf(0x84A314, 3.5f);
+    m.put32(0x84A2B0, 7);
+    m.put32(0x84A9F4, 0x1234);
+    const auto diff = GuestDiff::writable(m);
+    EXPECT_EQ(arcade_stick_4c0bd0(rig.race, 1), 0);
+    // The band back to its rest, the in-band count from 0; at rest: g 0xFFFF,
+    // position 0, no step.
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .u32(0x689FB8, static_cast<u32>(-40))
+                               .u32(0x689FB4, 40)
+                               .u32(0x84A9F8, 0)
+                               .u32(0x84A9F4, 0xFFFF)
+                               .f32(0x84A314, 0.0f)
+                               .u32(0x84A2B0, 0)));
 }
 
 TEST_F(Stick, TheSmoothedPositionAndTheStepWithoutRepeat) {

@@ -12,6 +12,8 @@ namespace {
 
 using namespace velora::platform;
 using velora::test_support::ArcadeRig;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using u32 = std::uint32_t;
 using Calls = ArcadeRig::Calls;
 using Draw = ArcadeRig::Draw;
@@ -45,32 +47,39 @@ TEST_F(Events, TheStartResetsTheRecordAndHandsOverInItsFirstControl) {
     m.put32(kArcadeScript, 3);
     m.put32(kArcadeScript + 4, 6);
     rig.answer_with(0x417F70, 0x1234);
+    // The handles, the word past them and the screen's words hold a pattern,
+    // so that each reset shows and a handle loop one word long would too.
+    for (u32 at = 0x844950; at < 0x844A08; at += 4) m.put32(at, 0xA5A5A5A5);
+    const auto diff = GuestDiff::writable(m);
     arcade_fn1_init_4bfe00(rig.race, E);
     EXPECT_EQ(rig.addresses(), (std::vector<u32>{0x456D60, 0x40EC60, 0x417F70, 0x42CCB0, 0x401000, 0x48B130}));
     EXPECT_EQ(rig.of(0x401000).at(0).args, (std::vector<u32>{0, 30, 1}));
     EXPECT_EQ(rig.of(0x48B130).at(0).args, (std::vector<u32>{kNone}));
-    for (u32 offset : {28u, 29u, 31u, 32u, 34u, 35u, 36u, 41u}) EXPECT_EQ(u8(offset), 0xFFu) << offset;
-    EXPECT_EQ(u8(30), 1u);
-    EXPECT_EQ(u8(33), 1u);
-    EXPECT_EQ(m.u32(E + 88), kNone);
-    EXPECT_EQ(m.u32(E + 42), 0u);
-    EXPECT_EQ(u8(46), 0u);
-    EXPECT_EQ(m.u16(E + 8), 0x5A58u);
-    EXPECT_EQ(u8(10), 0x58u);
-    EXPECT_EQ(m.u32(E + 12), 0x1234u);
-    EXPECT_EQ(m.u32(E + 16), 0u);
-    EXPECT_EQ(u8(20) | u8(21), 0u);
-    EXPECT_EQ(m.u32(E + 4), 3u);
-    EXPECT_EQ(m.u32(E), kArcadeScript);
-    for (u32 h = 0x844960; h <= 0x8449D8; h += 4) EXPECT_EQ(m.u32(h), kNone);
-    EXPECT_EQ(m.u32(0x8449DC), 0u);  // past the handles
-    EXPECT_EQ(m.u32(0x8449FC), 30u);
-    EXPECT_EQ(m.u32(0x844A00), 30u);
-    EXPECT_EQ(m.u32(0x8449F4), 3u);
+    GuestWrites reset;
+    for (u32 offset : {28u, 29u, 31u, 32u, 34u, 35u, 36u, 41u}) reset.u8(E + offset, 0xFF);
+    reset.u8(E + 30, 1)
+        .u8(E + 33, 1)
+        .u32(E + 88, kNone)
+        .u32(E + 42, 0)
+        .u8(E + 46, 0)
+        .u16(E + 8, 0x5A58)
+        .u8(E + 10, 0x58)
+        .u32(E + 12, 0x1234)
+        .u16(E + 16, 0)
+        .u16(E + 18, 0)
+        .u8(E + 20, 0)
+        .u8(E + 21, 0)
+        .u32(E + 4, 3)
+        .u32(E, kArcadeScript)
+        .u32(0x844950, 0);
+    for (u32 h = 0x844960; h <= 0x8449D8; h += 4) reset.u32(h, kNone);  // 0x8449DC, past them, stays
+    reset.u32(0x8449FC, 30).u32(0x844A00, 30).u32(0x844A04, 0).u32(0x8449F4, 3);
+    EXPECT_TRUE(diff.wrote(reset));
     fresh();
+    const auto control = GuestDiff::writable(m);
     arcade_fn1_ctrl_4c3510(rig.race, E);
-    EXPECT_EQ(u8(10) & 1, 1u);
-    EXPECT_EQ(u8(21), 0u);  // entry 3 (fn4) has no pre-step
+    // Only the bit; entry 3 (fn4) has no pre-step, so the index stays 0.
+    EXPECT_TRUE(control.wrote(GuestWrites().u8(E + 10, 0x59)));
     EXPECT_TRUE(rig.calls.empty());
 }
 
@@ -85,14 +94,21 @@ TEST_F(Events, TheTimedWaitsCloseAfterTheirDelayAndThenAdvanceOnEveryCall) {
         m.put8(E + 28, 9);
         auto control = [&] { (fn4 ? arcade_fn4_ctrl_4c0090 : arcade_fn8_ctrl_4c02e0)(rig.race, E); };
         buttons(true, false);
-        control();
-        EXPECT_EQ(m.u16(E + 16), 0u);
-        EXPECT_EQ(state(), 1u);
-        EXPECT_EQ(sounds(), fn4 ? std::vector<u32>{64} : std::vector<u32>{});
-        if (fn4) {
-            EXPECT_EQ(std::memcmp(m.at(E + 42, 4, false), "ABCD", 4), 0);
-        } else {
-            EXPECT_EQ(u8(28), 0u);
+        for (u32 offset = 40; offset < 48; ++offset) m.put8(E + offset, 0xA5);
+        const std::uint16_t flags = m.u16(E + 8);
+        {
+            const auto diff = GuestDiff::writable(m);
+            control();
+            EXPECT_EQ(sounds(), fn4 ? std::vector<u32>{64} : std::vector<u32>{});
+            // The countdown cut, state 1, then fn4's four letters or fn8's
+            // cleared byte.
+            GuestWrites decided;
+            decided.u16(E + 16, 0).u16(E + 8, static_cast<std::uint16_t>((flags & ~3u) | 1u));
+            if (fn4)
+                decided.bytes(E + 42, {'A', 'B', 'C', 'D'});
+            else
+                decided.u8(E + 28, 0);
+            EXPECT_TRUE(diff.wrote(decided));
         }
         buttons(false, false);
         for (int i = 0; i < 59; ++i) control();
@@ -355,19 +371,25 @@ TEST_F(Events, FnSevenClosingForwardSkipsTheNextEntryWithOneRaceEntry) {
         m.put8(E + 21, 5);
         m.put32(0x844990, kNone);
         m.put32(0x844958, 0);
+        m.put8(E + 10, 0xA4);
+        m.put8(E + 35, 1);  // fn3's choice: fn7 keeps it either way
         rig.answer_with(0x456D60, c.entries);
+        const auto diff = GuestDiff::writable(m);
         arcade_fn7_ctrl_4c30b0(rig.race, E);
-        EXPECT_EQ(u8(21), c.index) << c.closing_state << " " << c.entries;
-        EXPECT_EQ(u8(10) & 1, 1u);
+        EXPECT_TRUE(diff.wrote(GuestWrites().u8(E + 21, c.index).u8(E + 10, 0xA5)))
+            << c.closing_state << " " << c.entries;
     }
     // fn3 backward also forgets its choice.
     m.put16(E + 8, 3);
     m.put8(E + 21, 5);
     m.put8(E + 35, 1);
     m.put32(0x8449A0, kNone);
-    arcade_fn3_ctrl_4c3960(rig.race, E);
-    EXPECT_EQ(u8(21), 4u);
-    EXPECT_EQ(u8(35), 0xFFu);
+    m.put8(E + 10, 0xA4);
+    {
+        const auto diff = GuestDiff::writable(m);
+        arcade_fn3_ctrl_4c3960(rig.race, E);
+        EXPECT_TRUE(diff.wrote(GuestWrites().u8(E + 21, 4).u8(E + 35, 0xFF).u8(E + 10, 0xA5)));
+    }
     // fn3 forward skips nothing, even with one entry, and keeps its choice.
     fresh();
     rig.answer_with(0x456D60, 1);
@@ -376,10 +398,10 @@ TEST_F(Events, FnSevenClosingForwardSkipsTheNextEntryWithOneRaceEntry) {
     m.put8(E + 35, 1);
     m.put32(0x8449A0, kNone);
     m.put32(0x844958, 0);
+    m.put8(E + 10, 0xA4);
+    const auto diff = GuestDiff::writable(m);
     arcade_fn3_ctrl_4c3960(rig.race, E);
-    EXPECT_EQ(u8(21), 6u);
-    EXPECT_EQ(u8(35), 1u);
-    EXPECT_EQ(u8(10) & 1, 1u);
+    EXPECT_TRUE(diff.wrote(GuestWrites().u8(E + 21, 6).u8(E + 10, 0xA5)));
 }
 
 TEST_F(Events, TheTogglesDecide) {
@@ -555,6 +577,13 @@ struct Closing : Events {
 };
 
 TEST_F(Closing, OneMachineHandsTheSelectionsToTheRaceSetUp) {
+    // State 1 and both closing bits set, so that their clearing shows; the
+    // result record and its neighbours hold a pattern.
+    m.put16(E + 8, 0xA5A1);
+    m.put8(E + 10, 0xA7);
+    for (u32 a = 0x6898C8; a <= 0x6898D0; ++a) m.put8(a, 0xA5);
+    for (u32 a = 0x84A2CC; a < 0x84A2D8; ++a) m.put8(a, 0xA5);
+    const auto diff = GuestDiff::writable(m);
     arcade_fn11_init_4c05f0(rig.race, E);
     // The course variant comes from fn6's table and 4 becomes 5 on course kind 5.
     EXPECT_EQ(u8(30), 5u);
@@ -565,8 +594,16 @@ TEST_F(Closing, OneMachineHandsTheSelectionsToTheRaceSetUp) {
     for (const auto& c : rig.calls)
         if (c.address != 0x49B460 && c.address != 0x456D60 && c.address != 0x417F70) made.push_back(c);
     EXPECT_EQ(made, want);
-    // Option 0: the last byte is fn3's choice.
-    EXPECT_EQ(result(), (std::vector<u32>{2, 1, 3, 9, 0, 5, 1, 2, 1, 1, 1, 1}));
+    // The record's selections (course 2, toggle 1, music 3, 9, option 0,
+    // variant 5, fn3's choice 1 shown for option 0, 2, 1, 1) and fn6's two words.
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .u16(E + 8, 0xA5A0)
+                               .u8(E + 10, 0xA4)
+                               .u8(E + 30, 5)
+                               .bytes(0x6898C9, {2, 1, 3, 9, 0, 5, 1})
+                               .bytes(0x84A2CD, {2, 1, 1})
+                               .u32(0x84A2D0, 1)
+                               .u32(0x84A2D4, 1)));
 }
 
 // The variant the race set-up gets: fn6's table's when this machine is
@@ -637,7 +674,13 @@ TEST_F(Closing, ALanRaceHandsOverTheLobbysSettings) {
         rig.answers[a] = [a](const PcRaceCall& c) { return (a & 0xFFF) + c.args[0]; };
     const std::uint8_t settings[] = {0, 0, 4, 0, 2, 7, 1, 0, 0, 0xFF, 0, 0};  // 0x65A7A4 to 0x65A7AF
     for (u32 i = 0; i < sizeof settings; ++i) m.put8(0x65A7A4 + i, settings[i]);
-    m.put32(0x84A9BC, 9);
+    // The settings record, its neighbours and the closing bits hold a
+    // pattern, so that each word written shows and nothing beside it is.
+    for (u32 a = 0x84A9AC; a < 0x84A9E8; ++a) m.put8(a, 0xA5);
+    m.put16(E + 8, 0xA5A1);
+    m.put8(E + 10, 0xA7);
+    {
+    const auto diff = GuestDiff::writable(m);
     arcade_fn11_init_4c05f0(rig.race, E);
     Calls made;
     const std::vector<u32> handed = {0x457A60, 0x48B130, 0x48B150, 0x48B170, 0x48B200,
@@ -653,14 +696,24 @@ TEST_F(Closing, ALanRaceHandsOverTheLobbysSettings) {
                            {0x43F940, {4}},
                            {0x4957D0, {}},
                            {0x495A10, {0x84A9B0}}}));
-    EXPECT_EQ(m.u32(0x84A9C4), 3u);  // lap byte 2
-    EXPECT_EQ(m.u32(0x84A9B0), 7u);
-    EXPECT_EQ(m.u32(0x84A9D0), 6u);  // kind byte 4
-    EXPECT_EQ(m.u32(0x84A9BC), 1u);
-    EXPECT_EQ(m.u32(0x84A9C0), 0u);
-    EXPECT_EQ(m.u32(0x84A9DC), 5u);  // pace byte 1
-    EXPECT_EQ(m.u8(0x84A9E0), 1u);
-    EXPECT_EQ(result(), (std::vector<u32>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));  // not written
+    // The single machine's result record is not written.
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .u16(E + 8, 0xA5A0)
+                               .u8(E + 10, 0xA4)
+                               .u32(0x84A9B0, 7)  // the byte 0x65A7A9
+                               .u32(0x84A9B4, 0)
+                               .u32(0x84A9B8, 0)
+                               .u32(0x84A9BC, 1)  // option byte 0
+                               .u32(0x84A9C0, 0)  // the byte 0x65A7AD not 0
+                               .u32(0x84A9C4, 3)  // lap byte 2
+                               .u32(0x84A9C8, 0)
+                               .u32(0x84A9CC, 0)
+                               .u32(0x84A9D0, 6)  // kind byte 4
+                               .u32(0x84A9D4, 0)
+                               .f32(0x84A9D8, 0.0f)
+                               .u32(0x84A9DC, 5)  // pace byte 1
+                               .u8(0x84A9E0, 1)));
+    }
     // Each key of the lap, kind and option tables, and the first byte past
     // each: a byte past a table leaves its word as it was.
     const struct {
@@ -685,19 +738,28 @@ TEST_F(Closing, ALanRaceHandsOverTheLobbysSettings) {
 }
 
 TEST_F(Closing, StateThreeLeavesForModeThirtyTwoAndOnlyThen) {
-    m.put16(E + 8, 3);
-    arcade_fn11_init_4c05f0(rig.race, E);
-    EXPECT_TRUE(rig.calls.empty());
-    arcade_fn11_dest_4bf510(rig.race, E);
-    EXPECT_EQ(rig.calls, (Calls{{0x447090, {}, 0x84A320}, {0x401030, {0}}, {0x4401D0, {383}}, {0x42DFB0, {47}},
-                                {0x4299C0, {47}}, {0x42DFB0, {21}}, {0x43F8C0, {32}}}));
-    EXPECT_EQ(state(), 0u);
-    for (std::uint16_t other : {0, 1, 2}) {
+    m.put16(E + 8, 0xA5A7);  // state 3
+    m.put8(E + 10, 0xA7);
+    {
+        const auto diff = GuestDiff::writable(m);
+        arcade_fn11_init_4c05f0(rig.race, E);
+        EXPECT_TRUE(rig.calls.empty());
+        EXPECT_TRUE(diff.wrote(GuestWrites()));
+    }
+    {
+        const auto diff = GuestDiff::writable(m);
+        arcade_fn11_dest_4bf510(rig.race, E);
+        EXPECT_EQ(rig.calls, (Calls{{0x447090, {}, 0x84A320}, {0x401030, {0}}, {0x4401D0, {383}}, {0x42DFB0, {47}},
+                                    {0x4299C0, {47}}, {0x42DFB0, {21}}, {0x43F8C0, {32}}}));
+        EXPECT_TRUE(diff.wrote(GuestWrites().u16(E + 8, 0xA5A4)));
+    }
+    for (std::uint16_t other : {0xA5A4, 0xA5A5, 0xA5A6}) {
         fresh();
         m.put16(E + 8, other);
+        const auto diff = GuestDiff::writable(m);
         arcade_fn11_dest_4bf510(rig.race, E);
         EXPECT_EQ(rig.calls, (Calls{{0x447090, {}, 0x84A320}, {0x401030, {0}}}));
-        EXPECT_EQ(state(), other);
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << other;
     }
 }
 
@@ -707,9 +769,15 @@ TEST_F(Events, TheEntryWaitWaitsItsHundredAndTwentyFrames) {
     for (const auto& [flag, starts] : {std::pair{0u, true}, {1u, false}}) {
         fresh();
         m.put32(0x84A210, flag);
+        m.put16(E + 8, 0xA5A6);
+        m.put8(E + 10, 0xA7);
+        for (u32 offset = 60; offset < 68; ++offset) m.put8(E + offset, 0xA5);
+        const auto diff = GuestDiff::writable(m);
         arcade_fn12_init_4bfb90(rig.race, E);
         EXPECT_EQ(rig.of(0x4B88D0).size(), starts ? 1u : 0u);
-        EXPECT_EQ(m.u32(E + 64), kNone);
+        EXPECT_TRUE(diff.wrote(
+            GuestWrites().u16(E + 8, 0xA5A4).u8(E + 10, 0xA4).u16(E + 60, 0).u16(E + 62, 0).u32(E + 64, kNone)))
+            << flag;
     }
     m.put32(0x84A210, 0);
     m.put8(E + 21, 4);

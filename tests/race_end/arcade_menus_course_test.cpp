@@ -243,18 +243,26 @@ TEST_F(Course, BackgroundLoaderTakesOneModelAtATime) {
     rig.answers[0x46BBE0] = [](const PcRaceCall& c) { return c.args[0] + 0x1000; };
     bool ready = false;
     rig.answers[0x448960] = [&](const PcRaceCall&) { return ready ? 1u : 0u; };
+    // One step a frame, of the first model's state alone.
+    const auto requested = test_support::GuestDiff::writable(m);
     arcade_models_4bf260(rig.race);
     EXPECT_EQ(rig.of(0x448AD0)[0].args, (std::vector<u32>{0x1600, 0}));
-    EXPECT_EQ(m.u32(0x84A2E8), 1u);
+    EXPECT_TRUE(requested.wrote(test_support::GuestWrites().u32(0x84A2E8, 1)));
+    const auto waiting = test_support::GuestDiff::writable(m);
     arcade_models_4bf260(rig.race);
-    EXPECT_EQ(m.u32(0x689B24), 0u);
+    EXPECT_TRUE(waiting.wrote(test_support::GuestWrites()));
     ready = true;
-    for (int i = 0; i < 19; ++i) arcade_models_4bf260(rig.race);
+    const auto loaded = test_support::GuestDiff::writable(m);
+    arcade_models_4bf260(rig.race);
+    EXPECT_TRUE(loaded.wrote(test_support::GuestWrites().u32(0x84A2E8, 2).u32(0x689B24, 1)));
+    for (int i = 0; i < 18; ++i) arcade_models_4bf260(rig.race);
     EXPECT_EQ(m.u32(0x689B24), 10u);
     for (u32 i = 0; i < 10; ++i) EXPECT_EQ(m.u32(0x84A2E8 + 4 * i), 2u);
     fresh();
+    const auto done = test_support::GuestDiff::writable(m);
     arcade_models_4bf260(rig.race);
     EXPECT_TRUE(rig.calls.empty());
+    EXPECT_TRUE(done.wrote(test_support::GuestWrites()));
 }
 
 TEST_F(Course, InitAndDestroy) {

@@ -49,13 +49,14 @@ TEST_F(Arcade, TheDispatchTakesItsThirtyFiveCallbacksAndNothingElse) {
         testing::internal::GetCapturedStderr();
         EXPECT_TRUE(taken) << std::hex << callback;
     }
-    std::vector<std::uint8_t> before(112);
-    std::memcpy(before.data(), m.at(E, 112, false), 112);
+    // Any other address is refused before anything is written, in the
+    // record or elsewhere.
     for (u32 other : {0x4C0000u, 0x4BEE81u, 0x4C4890u, 0x4AEF60u, 0x498010u, 0x4B4550u, 0u}) {
         fresh();
+        const auto diff = GuestDiff::writable(m);
         EXPECT_FALSE(arcade_event4_invoke(rig.race, other, E)) << std::hex << other;
         EXPECT_TRUE(rig.calls.empty()) << std::hex << other;
-        EXPECT_EQ(std::memcmp(before.data(), m.at(E, 112, false), 112), 0);
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << std::hex << other;
     }
 }
 
@@ -73,23 +74,32 @@ TEST_F(Arcade, TheSmallCallbacksDoWhatTheTableSays) {
     for (const auto& c : cases) {
         fresh();
         m.put32(0x84A210, c.entry_flag);
+        const auto diff = GuestDiff::writable(m);
         EXPECT_TRUE(arcade_event4_invoke(rig.race, c.callback, E));
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << std::hex << c.callback;
         EXPECT_EQ(rig.calls, c.calls) << std::hex << c.callback;
     }
     m.put8(E + 10, 0x81);
+    {
+    const auto diff = GuestDiff::writable(m);
     arcade_event4_invoke(rig.race, 0x4BF500, E);
-    EXPECT_EQ(u8(10), 0x83u);
+    EXPECT_TRUE(diff.wrote(GuestWrites().u8(E + 10, 0x83)));
+    }
     // The common timed init of fn4 and fn8.
     for (const auto& [callback, countdown] : {std::pair{0x4C0060u, 1800u}, {0x4C02B0u, 600u}}) {
         m.put16(E + 8, 0xFFFF);
         m.put8(E + 10, 0xFF);
-        m.put32(0x844950, 7);
+        m.put32(0x844950, 0xA5A5A507);
+        m.put32(E + 16, 0xA5A5A5A5);
+        const auto diff = GuestDiff::writable(m);
         arcade_event4_invoke(rig.race, callback, E);
-        EXPECT_EQ(m.u16(E + 8), 0xFFFCu);
-        EXPECT_EQ(u8(10), 0xFCu);
-        EXPECT_EQ(m.u32(0x844950), 0u);
-        EXPECT_EQ(m.u16(E + 16), countdown);
-        EXPECT_EQ(m.u16(E + 18), 60u);
+        EXPECT_TRUE(diff.wrote(GuestWrites()
+                                   .u16(E + 8, 0xFFFC)
+                                   .u8(E + 10, 0xFC)
+                                   .u32(0x844950, 0)
+                                   .u16(E + 16, static_cast<std::uint16_t>(countdown))
+                                   .u16(E + 18, 60)))
+            << std::hex << callback;
     }
 }
 
@@ -271,10 +281,13 @@ TEST_F(Script, TheBannerFollowsItsKindAndPhase) {
         m.put32(0x84A214, kind);
         m.put16(0x84A2C0, 5);
         m.put32(0x8449DC, 3);
+        m.put32(0x84A2C4, 0xA5A5A5A5);
+        const auto diff = GuestDiff::writable(m);
         arcade_banner_4c0b70(rig.race);
         EXPECT_EQ(rig.of(0x428460).at(0).args, (std::vector<u32>{code, 2, 1, code - 0x2E0100, code - 0x2E0100 + 1}));
-        EXPECT_EQ(m.u16(0x84A2C0), 0u);
-        EXPECT_EQ(m.u32(0x8449DC), 0u);
+        EXPECT_TRUE(diff.wrote(
+            GuestWrites().u32(0x844968, next_handle - 1).u32(0x84A2C4, 0).u16(0x84A2C0, 0).u32(0x8449DC, 0)))
+            << kind;
     }
     // Update with kind 0: a finished right half turns into the phase's row.
     const struct {
@@ -346,8 +359,9 @@ TEST_F(Script, TheLayerEightFlagNeedsEveryConditionAtOnce) {
         shown();
         c.spoil(m);
         m.put32(0x84A318, 7);
+        const auto diff = GuestDiff::writable(m);
         arcade_layer8_4bfa20(rig.race);
-        EXPECT_EQ(m.u32(0x84A318), c.flag) << c.what;
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x84A318, c.flag))) << c.what;
     }
 }
 
@@ -442,14 +456,25 @@ TEST_F(Arcade, TheHintCountersRestartOnANewCodeAndCountOnlyForTheMenus) {
         m.put8(E + 24, c.moved);
         m.put16(0x8449F8, 0xFFFF);
         m.put16(0x84494C, 9);
+        m.put16(0x84494E, 0xA5A5);
+        m.put16(0x84A2B4, 0xA5A5);
+        m.put16(0x8449E4, 0xA5A5);
+        const auto diff = GuestDiff::writable(m);
         arcade_hint_4bf8d0(rig.race, E);
-        EXPECT_EQ(m.u16(0x8449F8), c.code);
-        EXPECT_EQ(m.u16(0x84494C), 0u);
-        EXPECT_EQ(m.u16(0x84A2B4), c.count) << c.code;
-        EXPECT_EQ(m.u16(0x8449E4), c.delay) << c.code;
+        EXPECT_TRUE(diff.wrote(GuestWrites()
+                                   .u16(0x8449F8, static_cast<std::uint16_t>(c.code))
+                                   .u16(0x84494C, 0)
+                                   .u16(0x84A2B4, c.count)
+                                   .u16(0x8449E4, c.delay)))
+            << c.code;
         // The same code again only counts.
+        const auto again = GuestDiff::writable(m);
         arcade_hint_4bf8d0(rig.race, E);
-        EXPECT_EQ(m.u16(0x8449E4), c.delay == 15 ? 15 : 13) << c.code;
+        // A delay still at 15 (no menu code) stays; a menu's counts to 13,
+        // and its count, reloaded to 14 and counted down, stays 13.
+        GuestWrites counted;
+        if (c.delay != 15) counted.u16(0x8449E4, 13);
+        EXPECT_TRUE(again.wrote(counted)) << c.code;
     }
 }
 
@@ -485,6 +510,7 @@ TEST_F(Arcade, TheArrowsAreRecreatedAndPlacedByLayout) {
         for (u32 h : {0x8449ACu, 0x8449B0u, 0x8449B4u, 0x8449B8u}) m.put32(h, 3);
         m.put8(0x84A2BC, static_cast<std::uint8_t>(c.layout));
         m.put32(0x8449F4, c.flags);
+        const auto diff = GuestDiff::writable(m);
         arcade_arrows_4bf780(rig.race);
         EXPECT_EQ(rig.of(0x4285A0).size(), 4u);
         std::vector<u32> codes;
@@ -496,9 +522,14 @@ TEST_F(Arcade, TheArrowsAreRecreatedAndPlacedByLayout) {
         EXPECT_EQ(codes, c.codes);
         ASSERT_EQ(placed.size(), c.at.size());
         for (std::size_t i = 0; i < placed.size(); ++i) EXPECT_EQ(placed[i].second, c.at[i]);
-        EXPECT_EQ(m.u32(0x8449AC), kNone);
-        EXPECT_EQ(m.u32(0x8449B0), kNone);
-        EXPECT_EQ(m.u32(0x8449B4), (c.flags & 2) ? placed.at(0).first : kNone);
+        // All four released to -1, then the ones the flags ask for hold the
+        // sprites placed, in the order they were created.
+        std::size_t made = 0;
+        const u32 left = (c.flags & 2) ? placed.at(made++).first : kNone;
+        const u32 right = (c.flags & 1) ? placed.at(made++).first : kNone;
+        EXPECT_TRUE(diff.wrote(
+            GuestWrites().u32(0x8449AC, kNone).u32(0x8449B0, kNone).u32(0x8449B4, left).u32(0x8449B8, right)))
+            << int(c.layout) << " " << c.flags;
         EXPECT_EQ(m.find(0x7FFD0000, 1), nullptr);  // the scratch window is gone again
     }
 }
@@ -576,9 +607,22 @@ TEST_F(Stick, FiftyFramesAtRestRestoreTheBand) {
     for (int i = 0; i < 50; ++i) arcade_stick_4c0bd0(rig.race, 1);
     EXPECT_EQ(band(), (std::pair{-90, 30}));
     EXPECT_EQ(m.u32(0x84A9F8), 50u);
-    arcade_stick_4c0bd0(rig.race, 1);
-    EXPECT_EQ(band(), (std::pair{-40, 40}));
-    EXPECT_EQ(m.u32(0x84A9F8), 0u);
+    // The smoothed position, the last result and the out-of-band count hold
+    // values this frame replaces, so that each of its stores shows.
+    m.putf(0x84A314, 3.5f);
+    m.put32(0x84A2B0, 7);
+    m.put32(0x84A9F4, 0x1234);
+    const auto diff = GuestDiff::writable(m);
+    EXPECT_EQ(arcade_stick_4c0bd0(rig.race, 1), 0);
+    // The band back to its rest, the in-band count from 0; at rest: g 0xFFFF,
+    // position 0, no step.
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .u32(0x689FB8, static_cast<u32>(-40))
+                               .u32(0x689FB4, 40)
+                               .u32(0x84A9F8, 0)
+                               .u32(0x84A9F4, 0xFFFF)
+                               .f32(0x84A314, 0.0f)
+                               .u32(0x84A2B0, 0)));
 }
 
 TEST_F(Stick, TheSmoothedPositionAndTheStepWithoutRepeat) {
@@ -628,12 +672,12 @@ TEST_F(Arcade, TheSideInitTakesTheSteeringHeldAtTheStart) {
         steer(c.steering, 0);
         m.put8(0x84A2A8, 9);
         m.put32(0x8449F4, 0);
+        for (u32 offset : {24u, 25u, 26u, 27u, 61u, 62u, 63u}) m.put8(E + offset, 0xA5);
+        const auto diff = GuestDiff::writable(m);
         arcade_side_init(rig.race, E, 0x84A2A8);
-        EXPECT_EQ(u8(62), c.f);
-        EXPECT_EQ(u8(25), c.f);
-        EXPECT_EQ(u8(26), c.f);
-        EXPECT_EQ(m.u8(0x84A2A8), 0u);
-        EXPECT_EQ(m.u32(0x8449F4), 3u);
+        EXPECT_TRUE(diff.wrote(
+            GuestWrites().u8(E + 62, c.f).u8(E + 25, c.f).u8(E + 26, c.f).u8(0x84A2A8, 0).u32(0x8449F4, 3)))
+            << c.steering << " " << c.owner;
     }
 }
 

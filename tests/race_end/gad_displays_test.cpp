@@ -315,11 +315,12 @@ TEST(GadDisplays, StartDisplayRows) {
         std::vector<u32> rows;    // players with rows
     };
     const Case cases[] = {
-        {"no game flag", 0, 7, 3, 3, {0, 0, 0}, 0xFFFFFFFF, {}},
-        {"intro frames", 1, 49, 3, 3, {0, 0, 0}, 0, {}},
+        {"no game flag: not even the count", 0, 7, 3, 1, {0, 0, 0}, 0xFFFFFFFF, {}},
+        {"intro frames: the count read all the same", 1, 49, 2, 3, {0, 0, 0}, 0, {}},
         {"single player", 1, 200, 1, 1, {0}, 5, {}},
         {"player 1 hidden", 1, 200, 3, 3, {0, 0x80, 0}, 15, {0, 2}},
         {"intro still counting", 1, 60, 3, 3, {0, 0, 0}, 11, {}},
+        {"the count grows: the intro by the old, the rows by the new", 1, 200, 1, 3, {0, 0, 0}, 5, {0, 1, 2}},
     };
     for (const Case& c : cases) {
         DisplayRig rig;
@@ -337,16 +338,21 @@ TEST(GadDisplays, StartDisplayRows) {
         rig.memory.put32(0x67F624, 30);
         rig.memory.put32(0x67F648 + 4, 0x490010);
         rig.memory.put32(0x67F6C0 + 4, 6);
+        const auto diff = GuestDiff::writable(rig.memory);
         rig.frame();
         const auto intro = rig.draws(0x490001);
         if (c.intro_frame == 0xFFFFFFFF) {
             EXPECT_TRUE(rig.calls.size() == 1 && intro.empty()) << c.what;
-            EXPECT_EQ(rig.memory.u32(0x836CE4), c.counter) << c.what;
+            EXPECT_TRUE(diff.wrote(GuestWrites())) << c.what;
             continue;
         }
         ASSERT_EQ(intro.size(), 1u) << c.what;
         EXPECT_EQ(intro[0].args[4], c.intro_frame) << c.what;
-        EXPECT_EQ(rig.memory.u32(0x836CE4), c.counter + 1) << c.what;
+        // The counter and the player count read this frame.
+        GuestWrites want;
+        want.u32(0x836CE4, c.counter + 1);
+        if (c.players_now != c.players_before) want.u16(0x8367F0, static_cast<std::uint16_t>(c.players_now));
+        EXPECT_TRUE(diff.wrote(want)) << c.what;
         const auto rows = rig.draws(0x490010);
         const auto marks = rig.draws(0x490000);
         ASSERT_EQ(rows.size(), c.rows.size()) << c.what;
@@ -364,7 +370,9 @@ TEST(GadDisplays, CountdownAndGameOver) {
         DisplayRig rig;
         rig.mode(23);
         rig.answer_with(0x43F910, timer);
+        const auto diff = GuestDiff::writable(rig.memory);
         rig.frame();
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << timer;  // the digits go through the scratch window
         EXPECT_EQ(rig.calls[0], (Call{0x42D5C0, {0x30000, 0, 0, fbits(5.0f), 0xFFFFFFFF}}));
         EXPECT_EQ(rig.texts, std::vector<std::string>{shown});
         EXPECT_EQ(rig.of(0x4BC990)[0].args, (std::vector<u32>{3, 284, 270, 0x7FFD0000}));
@@ -382,19 +390,25 @@ TEST(GadDisplays, CountdownAndGameOver) {
         rig.variant(c.variant);
         rig.answer_with(0x43F860, c.flag);
         rig.answer_with(0x450240, c.race_state);
+        const auto diff = GuestDiff::writable(rig.memory);
         rig.frame();
         ASSERT_EQ(rig.of(0x428320).size(), 1u);
         EXPECT_EQ(rig.of(0x428320)[0].args, (std::vector<u32>{c.sprite, 0, 1}));
         EXPECT_EQ(rig.of(0x4249F0), (std::vector<Call>{{0x4249F0, {c.effect}}}));
-        EXPECT_EQ(rig.memory.u32(0x836644), 100u);
+        // The sprite's handle and the effect request flag, cleared as it plays.
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x836644, 100).u32(0x67EE3C, 0)));
         // While the sprite plays nothing is made; once the control released
         // it a new one is made, without a second effect request.
+        const auto playing = GuestDiff::writable(rig.memory);
         rig.frame();
         EXPECT_TRUE(rig.calls.empty());
+        EXPECT_TRUE(playing.wrote(GuestWrites()));
         rig.memory.put32(0x836644, 0xFFFFFFFF);
+        const auto again = GuestDiff::writable(rig.memory);
         rig.frame();
         EXPECT_EQ(rig.of(0x428320).size(), 1u);
         EXPECT_TRUE(rig.of(0x4249F0).empty());
+        EXPECT_TRUE(again.wrote(GuestWrites().u32(0x836644, 101)));
     }
 }
 
@@ -439,13 +453,19 @@ TEST(GadDisplays, StageTableReleasesTheMarksOfRowsNotYetShown) {
     rig.memory.put32(0x836658 + 4, 0x66);
     rig.memory.put32(0x836658 + 8, 0x55);
     rig.memory.put32(0x836658 + 12, 0x77);
+    rig.memory.put32(0x8366E8, 45);  // the clock the run sets
+    rig.answer_with(0x43FA00, 1);     // the clock's step, so that its store shows
+    const auto diff = GuestDiff::writable(rig.memory);
     rig.run(45);
     std::vector<u32> released;
     for (const Call& c : rig.of(0x4285A0)) released.push_back(c.args[0]);
     EXPECT_EQ(released, (std::vector<u32>{0x55, 0x77}));
-    EXPECT_EQ(rig.memory.u32(0x836658 + 4), 0x66u);
-    EXPECT_EQ(rig.memory.u32(0x836658 + 8), 0xFFFFFFFFu);
-    EXPECT_EQ(rig.memory.u32(0x836658 + 12), 0xFFFFFFFFu);
+    // The two marks gone, row 1's kept; row 1, revealing, is the sound's row.
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .u32(0x836658 + 8, 0xFFFFFFFF)
+                               .u32(0x836658 + 12, 0xFFFFFFFF)
+                               .u32(0x67EF60, 1)
+                               .u32(0x8366E8, 46)));
 }
 
 TEST(GadDisplays, StageTableRowsSoundsAndCompletion) {

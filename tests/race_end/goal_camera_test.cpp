@@ -211,11 +211,15 @@ TEST_F(Goal, OpcodeEdgeCases) {
         script(4, {c.record});
         goal_camera_4871a0(rig.race, 4);
         rig.calls.clear();
+        const auto diff = GuestDiff::writable(m);
         goal_script_486730(rig.race);
         EXPECT_EQ(rig.calls, c.calls);
-        const u32 want_bit = c.record.op == 6 && c.record.p[0] == 0 ? 0 : 0x00800000;
-        EXPECT_EQ(m.u32(kCar + 4), want_bit);
-        EXPECT_EQ(m.f32(kCar + 20), 9.0f);  // no placement
+        // The record's pending word, and for opcode 6 with 0 the car's bit:
+        // no placement, no other word of the car.
+        GuestWrites want;
+        want.u32(kScripts + 0x400 * 4 + 40, 0);
+        if (c.record.op == 6 && c.record.p[0] == 0) want.u32(kCar + 4, 0);
+        EXPECT_TRUE(diff.wrote(want));
     }
 }
 
@@ -280,30 +284,36 @@ TEST_F(Goal, OpcodesCallTheirRoutinesWithTheirArguments) {
     }
 }
 
-// The opcodes that write the car and the event work.
+// The opcodes that write the car and the event work: each its fields and
+// the record's pending word, nothing else.
 TEST_F(Goal, OpcodesWriteTheCarAndTheEventWork) {
     struct Case {
         const char* name;
         Record record;
-        u32 address;
-        u32 value;
+        std::vector<std::pair<u32, u32>> words;  // {address, value}
     };
     const Case cases[] = {
-        {"11 with 1 the colour", {11, {1}}, kCar + 56, 255},
-        {"11 with 1 the time", {11, {1}}, kCar + 500, 480},
-        {"11 with 0 the colour", {11, {0}}, kCar + 56, 0},
-        {"11 with 0 the time", {11, {0}}, kCar + 500, 0},
-        {"19", {19, {1, 2, 3, 4, 77}}, kWork + 188, 77},
-        {"20", {20, {1, 2, 3, 4, 78}}, kWork + 192, 78},
+        {"11 with 1", {11, {1}}, {{kCar + 56, 255}, {kCar + 500, 480}}},
+        {"11 with 0", {11, {0}}, {{kCar + 56, 0}, {kCar + 500, 0}}},
+        {"19", {19, {1, 2, 3, 4, 77}}, {{kWork + 188, 77}}},
+        {"20", {20, {1, 2, 3, 4, 78}}, {{kWork + 192, 78}}},
     };
+    const u32 pending_word = kScripts + 0x400 * 4 + 40;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m.put32(c.address, 0x5555);
+        // Every field either opcode writes, and the words beside them, hold a pattern.
+        for (u32 at : {kCar + 52, kCar + 56, kCar + 60, kCar + 496, kCar + 500, kCar + 504, kWork + 184, kWork + 188,
+                       kWork + 192, kWork + 196})
+            m.put32(at, 0xA5A5A5A5);
         script(4, {c.record});
         goal_camera_4871a0(rig.race, 4);
         rig.calls.clear();
+        const auto diff = GuestDiff::writable(m);
         goal_script_486730(rig.race);
-        EXPECT_EQ(m.u32(c.address), c.value);
+        GuestWrites want;
+        want.u32(pending_word, 0);
+        for (const auto& [at, v] : c.words) want.u32(at, v);
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_TRUE(rig.calls.empty());
     }
 }
@@ -375,11 +385,20 @@ TEST_F(Goal, DirectPlacement) {
         m.putf(matrix + 56, -3.0f);
         script(4, {{7, {p1}}});
         goal_camera_4871a0(rig.race, 4);
+        // The position, the angle words and the words beside them hold a pattern.
+        for (u32 at = kCar + 16; at < kCar + 52; ++at) m.put8(at, 0xA5);
+        const auto diff = GuestDiff::writable(m);
         goal_script_486730(rig.race);
-        EXPECT_EQ(m.f32(kCar + 20), 10.0f + static_cast<float>(p1));
-        EXPECT_EQ(m.f32(kCar + 24), 2.0f);
-        EXPECT_EQ(m.f32(kCar + 28), -3.0f);
-        for (u32 i = 0; i < 3; ++i) EXPECT_EQ(m.u16(kCar + 44 + 2 * i), 0u);
+        // The matrix's translation and its angles (none: an unrotated matrix).
+        EXPECT_TRUE(diff.wrote(GuestWrites()
+                                   .u32(kScripts + 0x400 * 4 + 40, 0)
+                                   .f32(kCar + 20, 10.0f + static_cast<float>(p1))
+                                   .f32(kCar + 24, 2.0f)
+                                   .f32(kCar + 28, -3.0f)
+                                   .u16(kCar + 44, 0)
+                                   .u16(kCar + 46, 0)
+                                   .u16(kCar + 48, 0)))
+            << p1;
     }
     // The scratch record is gone after the step.
     EXPECT_THROW(m.u32(ScratchRecord::kBase), PcRaceUnmapped);

@@ -23,11 +23,14 @@
 #include "network/pc_network.h"
 #include "network/pc_network_services.h"
 #include "runtime/event_control.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
 using namespace velora::platform;
 namespace driving = velora::driving;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::RaceEndFixture;
 using u32 = std::uint32_t;
 
@@ -324,14 +327,23 @@ TEST_F(RoutedRows, AreaLoaderWaitsForItsSlots) {
     m.put32(0x7D34C4, 0x55);
     m.put32(0x7D34A8, 0x66);
     // Still loading: 0 and nothing written.
-    EXPECT_EQ(call_one(0x44FCC0, {7}).eax, 0u);
-    EXPECT_EQ(native_race_area_memory(context).u32(0x7D34C4), 0x55u);
+    m.put32(0x7D34C0, 0xA5A5A5A5);
+    {
+        const auto diff = GuestDiff::writable(m);
+        EXPECT_EQ(call_one(0x44FCC0, {7}).eax, 0u);
+        EXPECT_TRUE(diff.wrote(GuestWrites()));
+    }
     area.slots[3].async.state = 3;
-    EXPECT_TRUE(call_one(0x44FCC0, {7}).ok);
-    EXPECT_EQ(native_race_area_memory(context).u32(0x7D34C4), 7u);
-    EXPECT_EQ(native_race_area_memory(context).u32(0x7D34A8), 0u);
-    EXPECT_TRUE(call_one(0x44FCE0, {9}).ok);
-    EXPECT_EQ(native_race_area_memory(context).u32(0x7D34C0), 9u);
+    {
+        const auto diff = GuestDiff::writable(m);
+        EXPECT_TRUE(call_one(0x44FCC0, {7}).ok);
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x7D34C4, 7).u32(0x7D34A8, 0)));
+    }
+    {
+        const auto diff = GuestDiff::writable(m);
+        EXPECT_TRUE(call_one(0x44FCE0, {9}).ok);
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x7D34C0, 9)));
+    }
 }
 
 TEST_F(RoutedRows, LanGuardsFollowTheNetworkManager) {
@@ -464,14 +476,19 @@ TEST_F(RoutedRows, LanRowsNeedTheSessionAndTheNetworkAnswer) {
 TEST_F(RoutedRows, LanFinishWritesTheEntryBeforeItsNetworkStep) {
     context.race.g_7dd138[0] = 2;
     driving::Bytes::store32(context.race.g_7f1938.data(), 0x1234);
+    auto& block = context.race.car_world.car_block_7de418;
+    std::fill(block.begin(), block.end(), std::uint8_t{0xA5});
+    const GuestDiff diff(std::span<const std::uint8_t>(block.data(), block.size()), 0x7DE418);
     const Outcome o = call_one(0x457940);
+
     // The CommRace step runs in the traffic module's network run, which
     // needs the course world a race has: without one its refusal is named.
     EXPECT_EQ(o.fault_address, 0x456790u);
     EXPECT_EQ(o.fault, "PC 456790: 457940: CommRace 456790: collision world transform not initialized");
-    const std::uint8_t* entry = context.race.car_world.car_block_7de418.data() + 108 * 2;
-    for (u32 offset : {40u, 44u, 88u}) EXPECT_EQ(driving::Bytes::load32(entry + offset), 0x1234u) << offset;
-    EXPECT_EQ(entry[92], 0);
+    // Entry 2's three time words, and nothing of the step after the network
+    // call (its done byte +92 stays).
+    const u32 entry = 0x7DE418 + 108 * 2;
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(entry + 40, 0x1234).u32(entry + 44, 0x1234).u32(entry + 88, 0x1234)));
 }
 
 TEST_F(RoutedRows, OtherModulesBodiesAnswer) {

@@ -630,6 +630,14 @@ TEST_F(Hook, LanRowsWithoutASessionAndTheManagerMethods) {
     EXPECT_EQ(call_one(0x46C220).fault, "PC 481A40: 7F9460 manager method neither native nor translated");
 }
 
+// The car reset's own writes: the car's eight floats and three angle words
+// and the car's word of 0x841F70.
+GuestWrites& car_reset_writes(GuestWrites& w, u32 car, u32 index) {
+    for (u32 offset : {0x14u, 0x18u, 0x1Cu, 0x16Cu, 0x170u, 0x174u, 0x178u, 0x1C4u}) w.f32(car + offset, 0.0f);
+    for (u32 offset : {0x2Cu, 0x2Eu, 0x30u}) w.u16(car + offset, 0);
+    return w.u32(0x841F70 + 4 * index, 0);
+}
+
 TEST_F(Hook, CarResetClearsTheCarAndStepsItAOnePlusTimes) {
     RecordingFallbacks fb;
     std::vector<std::uint8_t> table(60 * 10, 0), car(0x200, 0xAB), words(64, 0xCD);
@@ -652,13 +660,14 @@ TEST_F(Hook, CarResetClearsTheCarAndStepsItAOnePlusTimes) {
     call.count = 2;
     call.args[0] = 9;
     call.args[1] = 0xFFFFFFFF;
-    // No steps: the bulk set is not even asked.
-    EXPECT_EQ(race_end_hook(frame, call), 0u);
-    for (u32 offset : {0x14u, 0x18u, 0x1Cu, 0x16Cu, 0x170u, 0x174u, 0x178u, 0x1C4u}) EXPECT_EQ(memory.f32(0x600000 + offset), 0.0f);
-    for (u32 offset : {0x2Cu, 0x2Eu, 0x30u}) EXPECT_EQ(memory.u16(0x600000 + offset), 0u);
-    EXPECT_EQ(memory.u32(0x600020), 0xABABABABu);
-    EXPECT_EQ(memory.u32(0x841F70 + 36), 0u);
-    EXPECT_EQ(memory.u32(0x841F70 + 32), 0xCDCDCDCDu);
+    // No steps: the bulk set is not even asked, and nothing beside the
+    // reset's fields is written.
+    {
+        const auto diff = GuestDiff::writable(memory);
+        EXPECT_EQ(race_end_hook(frame, call), 0u);
+        GuestWrites cleared;
+        EXPECT_TRUE(diff.wrote(car_reset_writes(cleared, 0x600000, 9)));
+    }
     EXPECT_TRUE(fb.seen.empty());
     call.args[1] = 2;
     try {
@@ -707,10 +716,13 @@ TEST_F(Hook, CarResetStepsRunTheBulkSetsRecordedCarTick) {
     call.count = 2;
     call.args[0] = 9;
     call.args[1] = 2;
+    const auto diff = GuestDiff::writable(memory);
     EXPECT_EQ(race_end_hook(frame, call), 0u);
     EXPECT_EQ(asked, (std::vector<u32>{0x49B2D0, 0x49B2D0, 0x49B2D0}));
-    EXPECT_EQ(memory.u32(0x600000 + 3164), 0xFFFFDFFFu);
-    EXPECT_EQ(memory.f32(0x600000 + 2920), 0.0f);
+    // The reset, then the steps' fade bit and fade level.
+    GuestWrites want;
+    car_reset_writes(want, 0x600000, 9).u32(0x600000 + 3164, 0xFFFFDFFFu).f32(0x600000 + 2920, 0.0f);
+    EXPECT_TRUE(diff.wrote(want));
 }
 
 TEST_F(Hook, SpriteRowsNameSlotsBelow540) {

@@ -229,9 +229,10 @@ TEST_F(RaceModes, WaitingStepOneRunsStepTwoInTheSameCall) {
         rig.answer_with(0x45A920, 1);
         m.put32(kStepB, 1);
         rig.calls.clear();
+        const auto diff = GuestDiff::writable(m);
         run(0x49E8B0);
         EXPECT_EQ(c.calls, rig.addresses());
-        EXPECT_EQ(m.u32(kStepB), c.step_after);
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(kStepB, c.step_after)));
         if (c.step_after == 0) {
             EXPECT_EQ(rig.of(0x43F900)[0].args, (std::vector<u32>{0}));
             EXPECT_EQ(rig.of(0x43F8C0)[0].args, (std::vector<u32>{3}));
@@ -291,18 +292,23 @@ TEST_F(RaceModes, WaitingAndCourseStepsLeaveOnTheQuitAnOpponentOrEveryoneGone) {
         } else {
             m.put32(0x7DF34C, 0);
         }
+        // The opponent's words hold a pattern, so that an earlier case's
+        // answer cannot stand for this one's.
+        m.put32(0x7F1930, 0xA5A5A5A5);
+        m.put8(kOwn + 21, 0xA5);
+        const auto diff = GuestDiff::writable(m);
         run(c.routine);
-        EXPECT_EQ(m.u32(c.step_word), c.step_after);
+        GuestWrites want;
+        if (c.step_after != c.step) want.u32(c.step_word, c.step_after);
+        if (c.why == Why::opponent) want.u32(0x7F1930, record(1)).u8(kOwn + 21, 1);
+        if (c.why == Why::gone) want.u8(0x7DF10E, 0);  // the players counted present
+        EXPECT_TRUE(diff.wrote(want));
         const auto modes = rig.of(0x43F8C0);
         ASSERT_EQ(modes.size(), c.mode != 0 ? 1u : 0u);
         if (c.mode != 0) {
             EXPECT_EQ(modes[0].args[0], c.mode);
         }
         EXPECT_EQ(rig.of(0x4B72F0).size(), c.animation ? 1u : 0u);
-        if (c.why == Why::opponent) {
-            EXPECT_EQ(m.u32(0x7F1930), record(1));
-            EXPECT_EQ(m.u8(kOwn + 21), 1);
-        }
     }
 }
 
@@ -374,17 +380,24 @@ TEST_F(RaceModes, LanAgreementOverTheZeroBlockAndScriptedPlayers) {
 TEST_F(RaceModes, OpponentsAndPlayersLeaving) {
     session(3, 0);
     m.put16(record(2) + 16, 5);
+    m.put32(0x7F1930, 0xA5A5A5A5);
+    m.put8(kOwn + 21, 0xA5);
     Modes modes(rig.race);
-    EXPECT_TRUE(modes.opponent_4552f0());
-    EXPECT_EQ(m.u8(kOwn + 21), 2);
-    EXPECT_EQ(m.u32(0x7F1930), record(2));
+    {
+        const auto diff = GuestDiff::writable(m);
+        EXPECT_TRUE(modes.opponent_4552f0());
+        EXPECT_TRUE(diff.wrote(GuestWrites().u8(kOwn + 21, 2).u32(0x7F1930, record(2))));
+    }
     m.put16(record(2) + 16, 0x8000);  // negative: no request
     EXPECT_FALSE(modes.opponent_4552f0());
     // Leaving: players 0 and 2 present (state 2), player 1 gone (state 7).
     player(-1, 2, {}), player(1, 7, {}), player(2, 2, {});
     m.put8(0x7DF10E, 0);
-    EXPECT_FALSE(modes.all_left_458c10());
-    EXPECT_EQ(m.u8(0x7DF10E), 1);
+    {
+        const auto diff = GuestDiff::writable(m);
+        EXPECT_FALSE(modes.all_left_458c10());
+        EXPECT_TRUE(diff.wrote(GuestWrites().u8(0x7DF10E, 1)));
+    }
     player(-1, 0, {}), player(2, 6, {});
     EXPECT_FALSE(modes.all_left_458c10()) << "three gone: the count is not 0";
     player(-1, 2, {}), player(1, 2, {}), player(2, 2, {});
@@ -418,20 +431,24 @@ TEST_F(RaceModes, CourseStepRequestsByTheSequenceWhenTheTimerRunsOut) {
         m.put32(kStepC, 0);
         m.put32(0x83DB10, 9);
         rig.calls.clear();
+        const auto diff = GuestDiff::writable(m);
         run(0x49EB80);
-        EXPECT_EQ(m.u32(kStepC), 2u);
+        GuestWrites opened;
+        opened.u32(kStepC, 2);
         if (c.routine != 0) {
             EXPECT_EQ(rig.of(0x440110)[0].args, (std::vector<u32>{3, c.routine}));
             EXPECT_EQ(rig.of(0x43F900)[0].args, (std::vector<u32>{2700}));
-            EXPECT_EQ(m.u32(0x83DB10), 0u);
+            opened.u32(0x83DB10, 0);
         }
+        EXPECT_TRUE(diff.wrote(opened));
         rig.calls.clear();
+        const auto out = GuestDiff::writable(m);
         run(0x49EB80);  // the timer reads 0
         EXPECT_EQ(rig.of(0x43F8C0).size(), c.mode != 0 ? 1u : 0u);
         if (c.mode != 0) {
             EXPECT_EQ(rig.of(0x43F8C0)[0].args[0], c.mode);
         }
-        EXPECT_EQ(m.u32(kStepC), 0u);
+        EXPECT_TRUE(out.wrote(GuestWrites().u32(kStepC, 0)));
     }
 }
 

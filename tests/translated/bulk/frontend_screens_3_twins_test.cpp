@@ -536,8 +536,9 @@ protected:
                 << std::hex << routine << " wrote " << a;
         // The selection, the display and the suspend store nothing of their
         // own, both runs alike: the records are the UI requests' to change.
-        if (routine == 0x4EA210 || routine == 0x4EA610 || routine == 0x4EAEB0)
+        if (routine == 0x4EA210 || routine == 0x4EA610 || routine == 0x4EAEB0) {
             EXPECT_TRUE(whole.wrote(test_support::GuestWrites())) << std::hex << routine;
+        }
         const std::vector<u8> set_object = f.read(kScreen, rs::kSize);
         const u32 set_position = f.u32(rg::kMapPosition), set_settings = f.u32(kOwner + rg::kSettings);
         f.put32(rg::kMapPosition, position);

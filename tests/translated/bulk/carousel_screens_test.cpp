@@ -4,6 +4,7 @@
 #include "runtime/object_records.h"
 #include "screens_bulk_fixture.h"
 #include "support/guest_ranges.h"
+#include "support/window_writes.h"
 
 namespace velora::test {
 namespace {
@@ -16,12 +17,9 @@ constexpr std::uint32_t kBaseVtable = 0x5C18C8, kNameBuffer = 0x830C10;
 
 // A widget destroyed: a bare frontend widget, the base's table its word;
 // a frontend window destroyed: itself and its four text widgets.
-constexpr std::uint32_t kWindowTexts[] = {0x48, 0x4D4, 0x960, 0xDEC};
+using test_support::kWindowTexts;
 void widget_destroyed(test_support::GuestWrites& w, std::uint32_t at) { w.u32(at, kBaseVtable); }
-void window_destroyed(test_support::GuestWrites& w, std::uint32_t at) {
-    widget_destroyed(w, at);
-    for (std::uint32_t o : kWindowTexts) widget_destroyed(w, at + o);
-}
+void window_destroyed(test_support::GuestWrites& w, std::uint32_t at) { test_support::window_ended(w, at, kBaseVtable); }
 // The network name buffer copied into: the name and its NUL, the rest of the
 // buffer as it was.
 void name_copied(test_support::GuestWrites& w, const std::string& name) { w.text(kNameBuffer, name); }

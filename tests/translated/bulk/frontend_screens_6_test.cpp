@@ -66,25 +66,6 @@ protected:
     }
 };
 
-// The screen's widget records: three markers and the emblem, then three
-// in each row.
-std::vector<std::uint32_t> widget_records(std::uint32_t obj) {
-    std::vector<std::uint32_t> out = {obj + 0x40, obj + 0x7C, obj + 0xB8, obj + 0xF4};
-    for (std::uint32_t r = 0; r < 3; ++r)
-        for (std::uint32_t i = 0; i < 3; ++i) out.push_back(obj + kRows + kRowBytes * r + 0x92C + 60 * i);
-    return out;
-}
-// A widget record at rest, as its constructor and its destructor leave it:
-// position, target and moving flag cleared, the colour, the rest words 0;
-// the step and the layer value left.
-void widget_at_rest(test_support::GuestWrites& w, std::uint32_t at) {
-    w.bytes(at, std::vector<std::uint8_t>(24, 0));
-    w.u8(at + 0x24, 0).u32(at + 0x28, 0).u32(at + 0x2C, 0xFF8F268F).u32(at + 0x34, 0).u32(at + 0x38, 0);
-}
-// A list window's teardown: the base table on it and on its four texts.
-void window_teardown(test_support::GuestWrites& w, std::uint32_t at) {
-    for (std::uint32_t o : {0x0u, 0x48u, 0x4D4u, 0x960u, 0xDECu}) w.u32(at + o, 0x5C18C8);
-}
 
 // ---- Widget record, list items, return-screen word -----------------------------------
 

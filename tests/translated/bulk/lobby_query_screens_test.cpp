@@ -5,6 +5,7 @@
 #include "lobby_screens_fixture.h"
 #include "runtime/object_records.h"
 #include "support/guest_ranges.h"
+#include "support/window_writes.h"
 
 namespace velora::test {
 namespace {
@@ -62,12 +63,9 @@ void list_built(test_support::GuestWrites& w, std::uint32_t at) { w.bytes(at, st
 void window_built(test_support::GuestWrites& w, std::uint32_t at) { w.u32(at, kWindowTable).u8(at + 0x12A4, 0); }
 // A widget destroyed: a bare frontend widget, the base's table its word; a
 // window destroyed: itself and its four text widgets.
-constexpr std::uint32_t kWindowTexts[] = {0x48, 0x4D4, 0x960, 0xDEC};
+using test_support::kWindowTexts;
 void widget_destroyed(test_support::GuestWrites& w, std::uint32_t at) { w.u32(at, kBaseVtable); }
-void window_destroyed(test_support::GuestWrites& w, std::uint32_t at) {
-    widget_destroyed(w, at);
-    for (std::uint32_t o : kWindowTexts) widget_destroyed(w, at + o);
-}
+void window_destroyed(test_support::GuestWrites& w, std::uint32_t at) { test_support::window_ended(w, at, kBaseVtable); }
 
 // ---- Lobby menu -------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 // objects.
 #include "lobby_screens_fixture.h"
 #include "support/guest_ranges.h"
+#include "support/window_writes.h"
 
 namespace velora::test {
 namespace {
@@ -58,11 +59,8 @@ void gate_list_filled(test_support::GuestWrites& w, std::uint32_t gate, std::uin
 // A text widget destroyed: a bare frontend widget, the base's table its word.
 void widget_destroyed(test_support::GuestWrites& w, std::uint32_t at) { w.u32(at, kBaseVtable); }
 // A frontend window destroyed: itself and its four text widgets bare widgets.
-constexpr std::uint32_t kWindowTexts[] = {0x48, 0x4D4, 0x960, 0xDEC};
-void window_destroyed(test_support::GuestWrites& w, std::uint32_t at) {
-    widget_destroyed(w, at);
-    for (std::uint32_t o : kWindowTexts) widget_destroyed(w, at + o);
-}
+using test_support::kWindowTexts;
+void window_destroyed(test_support::GuestWrites& w, std::uint32_t at) { test_support::window_ended(w, at, kBaseVtable); }
 // The window and its text widgets as built: each its own table, so that
 // each destruction shows.
 void window_built(TranslatedFixture& f, std::uint32_t at) {

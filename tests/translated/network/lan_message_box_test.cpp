@@ -13,6 +13,7 @@
 
 #include "network_fixture.h"
 #include "support/guest_ranges.h"
+#include "support/window_writes.h"
 
 namespace velora::test {
 namespace lan_message_box_tests {
@@ -47,10 +48,7 @@ GuestWrites box(GuestWrites&& w, const BoxFields& b) { return box(w, b); }
 // and the frontend base's destructor (the fixture's, which stores the base
 // table) last over each of them and over the window.
 GuestWrites& window_ended(GuestWrites& w) {
-    constexpr std::uint32_t kBaseTable = 0x5C18C8, kWindow = kBox + 0x70;
-    w.u32(kWindow, kBaseTable);
-    for (const std::uint32_t text : {0x48u, 0x4D4u, 0x960u, 0xDECu}) w.u32(kWindow + text, kBaseTable);
-    return w;
+    return test_support::window_ended(w, kBox + 0x70, 0x5C18C8);
 }
 // The record query object (0x988F40) as an answer or a request leaves it:
 // its state, its target's two words, the quiet byte and the wait word

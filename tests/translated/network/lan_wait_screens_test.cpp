@@ -11,6 +11,7 @@
 
 #include "net_screens_fixture.h"
 #include "support/guest_ranges.h"
+#include "support/window_writes.h"
 
 namespace velora::test {
 namespace {
@@ -74,10 +75,8 @@ GuestWrites race_screen(GuestWrites&& w, std::optional<std::uint32_t> phase, std
 GuestWrites& window_ended(GuestWrites& w, std::uint32_t window) {
     constexpr bool base_in_set = VLR_SCREENS_BASE_END_IN_SET != 0;
     constexpr std::uint32_t kBaseTable = 0x5C18C8, kWindowTable = 0x5C1838, kPlacedTable = 0x5C1888;
-    w.u32(window, base_in_set ? kBaseTable : kWindowTable);
-    for (const std::uint32_t text : {0x48u, 0x4D4u, 0x960u, 0xDECu})
-        w.u32(window + text, base_in_set ? kBaseTable : kPlacedTable);
-    return w;
+    return test_support::window_ended(w, window, base_in_set ? kBaseTable : kWindowTable,
+                                      base_in_set ? kBaseTable : kPlacedTable);
 }
 // The message exit: text 496 looked up (the stand-in's text at kTexts), the
 // message request stored for the message box (its copy of the text is the

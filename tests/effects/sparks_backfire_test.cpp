@@ -344,17 +344,52 @@ struct Backfire : RaceRig {
     }
 };
 
+// The burst's whole difference: the emitter's colour, zeroed velocity,
+// last routine and live count, the birth generator's state, and each
+// flame born into a free slot. The birth generator's scale and offset are
+// 0, so every birth value is the emitter's base as it stands; the frame
+// counters are the C runtime generator's next draws.
 TEST_F(Backfire, ABurstFillsTheFreeSlotsAndAlwaysSounds) {
     for (std::uint32_t i = 0; i < 5; ++i) w(kArray + 92 * i + 28, 0x41F9F0);
+    f(kRandom + 12, 0.0f);
+    f(kRandom + 16, 0.0f);
+    const float base[6] = {1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f};
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        f(kFlames + em::kBase + 4 * i, base[i]);
+        f(kFlames + em::kSpread + 4 * i, 0.25f + i);
+    }
+    const std::uint32_t birth_state = m().u32(kRandom), multiplier = m().u32(kRandom + 4);
+    std::uint32_t crt = c->frontend.random_seed;
+    const auto diff = GuestDiff::writable(m());
     request();
     EXPECT_EQ(flames(), 8u);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].address, 0x424940u);
     EXPECT_EQ(calls[0].args[0], 81u);
-    // The first free slot got the first routine's flame: pipe 0, not mirrored.
-    EXPECT_EQ(m().u32(kArray + 92 * 5 + 68), 0u);
-    EXPECT_EQ(m().u32(kArray + 92 * 6 + 68), 1u);
-    EXPECT_EQ(m().u32(kArray + 92 * 7 + 72), 1u);
+    GuestWrites burst;
+    burst.u32(kFlames + em::kColour, m().u32(0x750058)).u32(kFlames + em::kRoutine, 0x41F970);
+    for (std::uint32_t i = 3; i < 6; ++i) burst.f32(kFlames + em::kBase + 4 * i, 0.0f).f32(kFlames + em::kSpread + 4 * i, 0.0f);
+    burst.u32(kFlames + em::kLive, 3).u32(0x95AF50, kFlames);
+    // Three births, each drawing the state and six values from it.
+    std::uint32_t state = birth_state;
+    for (int n = 0; n < 3 * 7; ++n) state *= multiplier;
+    burst.u32(kRandom, state).u32(0x8A8CE8, state);
+    // The first free slot gets the first routine's flame (pipe 0), the next
+    // the second's (pipe 1), the last the third's (pipe 0 mirrored).
+    const std::uint32_t pipe[3] = {0, 1, 0}, mirrored[3] = {0, 0, 1};
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        const std::uint32_t q = kArray + 92 * (5 + k);
+        crt = crt * 214013u + 2531011u;
+        const std::uint32_t frames = 8 + ((crt >> 16) & 0x7FFF) * 10 / 32768;
+        burst.u32(q, 0x80000000u).f32(q + 4, base[0]).f32(q + 8, base[1]).f32(q + 12, base[2]);
+        burst.u32(q + 28, 0x41F9F0).f32(q + 32, m().f32(0x75005C));
+        for (std::uint32_t i = 0; i < 4; ++i) burst.u32(q + 36 + 4 * i, m().u32(0x750060 + 4 * i));
+        if (pipe[k] != 0) burst.u32(q + 68, pipe[k]);
+        if (mirrored[k] != 0) burst.u32(q + 72, mirrored[k]);
+        burst.u32(q + 76, frames);
+    }
+    EXPECT_TRUE(diff.wrote(burst));
+    EXPECT_EQ(c->frontend.random_seed, crt);
     request();  // full: no flame, still the sound
     EXPECT_EQ(calls.size(), 2u);
 }

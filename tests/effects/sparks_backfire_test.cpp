@@ -175,10 +175,17 @@ TEST_F(Sparks, ARefusedSoundStartLeavesNoMatrixWindow) {
 TEST_F(Sparks, AWheelThatBarelyMovedStartsNothingButKeepsItsCountdown) {
     platform::particles_source_ctrl_418540(*pc, kSparkArray, kSparks);
     scrape(0.005f);
+    const auto diff = GuestDiff::writable(m());
     request();
     EXPECT_EQ(count(0x428320), 0u);
+    // Only wheel 0's narrow spread and its countdown, reset and run down by
+    // one: no emitter set-up, no spark, no sound handle.
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .f32(0x92E818, 0.02f)
+                               .f32(0x92E81C, (X87(0.02f) * X87(3.0f)).stored())
+                               .f32(0x92E820, 0.02f)
+                               .u32(0x9366C8, m().u32(0x74FF6C) - 1)));
     EXPECT_EQ(sparks(), 0u);
-    EXPECT_EQ(m().u32(0x9366C8), 9u);
     scrape(0.5f);
     w(wheel(0) + 76, 0);  // no longer scraping: the countdown carries the sparks
     calls.clear();
@@ -208,16 +215,54 @@ TEST_F(Sparks, AMoveOfOneHundredthSparksButStartsNoSound) {
     }
 }
 
+// A side contact's whole difference: wheel 2's wide spread and countdown,
+// emitter 3's set-up for the wheel, and three sparks from the top of the
+// free stack. The birth generator's scale and offset are 0, so each birth
+// value is the emitter's base; the lives are the C runtime generator's
+// next draws. The emitter's words and the free slots hold a pattern first.
 TEST_F(Sparks, ASideContactSparksWithTheWideSpread) {
     platform::particles_source_ctrl_418540(*pc, kSparkArray, kSparks);
     f(wheel(2), 0.5f);
     w(kWork + 0x514 + 4 * 2, 1);
+    f(kRandom + 12, 0.0f);
+    f(kRandom + 16, 0.0f);
+    for (std::uint32_t at = em::kBase; at < em::kSize; ++at) m().put8(kSparks + at, 0xA5);
+    for (std::uint32_t k = 497; k < 500; ++k)
+        for (std::uint32_t at = 4; at < 80; ++at)
+            if (at < 28 || at >= 32) m().put8(kSparkArray + 80 * k + at, 0xA5);  // free: routine word 0
+    const std::uint32_t birth_state = m().u32(kRandom), multiplier = m().u32(kRandom + 4);
+    std::uint32_t crt = c->frontend.random_seed;
+    const auto diff = GuestDiff::writable(m());
     request();
-    EXPECT_EQ(m().u32(0x9366C8 + 8), 9u);
-    EXPECT_EQ(m().f32(0x92E818 + 24), (X87(0.02f) * X87(3.0f)).stored());
-    EXPECT_EQ(m().f32(0x92E818 + 28), 0.02f);
     EXPECT_EQ(sparks(), 3u);
     EXPECT_EQ(count(0x428320), 0u);
+    const float one = 0.02f, three = (X87(0.02f) * X87(3.0f)).stored();
+    const std::uint32_t W = wheel(2);
+    GuestWrites side;
+    side.f32(0x92E818 + 24, three).f32(0x92E818 + 28, one).f32(0x92E818 + 32, three);
+    side.u32(0x9366C8 + 8, m().u32(0x74FF6C) - 1);
+    // A standing car: the base velocity is the lift alone; the path of a
+    // wheel entry at the origin stays at (0, 0.7, 0).
+    const float base[6] = {0.0f, 0.7f, 0.0f, 0.0f, m().f32(0x74FF80), 0.0f};
+    const float spread[6] = {0.01f, 0.01f, 0.01f, three, one, three};
+    for (std::uint32_t i = 0; i < 6; ++i)
+        side.f32(kSparks + em::kBase + 4 * i, base[i]).f32(kSparks + em::kSpread + 4 * i, spread[i]);
+    side.u32(kSparks + em::kColour, 0xFFFFFFFFu).u32(kSparks + em::kAux, W);
+    side.u32(kSparks + em::kFreeCount, 497).u32(kSparks + em::kLive, 3).u32(0x95AF50, kSparks);
+    std::uint32_t state = birth_state;
+    for (int n = 0; n < 3 * 7; ++n) state *= multiplier;
+    side.u32(kRandom, state).u32(0x8A8CE8, state);
+    const std::uint32_t lo = m().u32(0x74FF84), hi = m().u32(0x74FF88);
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        const std::uint32_t q = kSparkArray + 80 * (499 - k);
+        crt = crt * 214013u + 2531011u;
+        side.u32(q, 0x80000000u);
+        for (std::uint32_t i = 0; i < 6; ++i) side.f32(q + 4 + 4 * i, base[i]);
+        side.u32(q + 28, 0x41DCC0).u32(q + 36, lo + ((crt >> 16) & 0x7FFF) * (hi - lo) / 0x7FFF);
+        side.u32(q + 56, 0xFFFFFFFFu).f32(q + 60, 1.0f);
+    }
+    EXPECT_TRUE(diff.wrote(side));
+    EXPECT_EQ(c->frontend.random_seed, crt);
 }
 
 // Which spread a wheel takes: the narrow one when its contact bit meets a

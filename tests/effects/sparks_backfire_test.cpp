@@ -455,9 +455,48 @@ TEST_F(Backfire, ABurstFrameNeverAlsoThrowsTheRandomPair) {
     w(kPlayerSummary + 16, 0);
     for (std::uint32_t i = 0; i < 8; ++i) w(kArray + 92 * i + 28, 0);
     c->frontend.random_seed = 0;  // 0 then 2531011: bits 16-17 of the first are 2
+    f(kRandom + 12, 0.0f);
+    f(kRandom + 16, 0.0f);
+    for (std::uint32_t at = em::kBase; at < em::kSize; ++at) m().put8(kFlames + at, 0xA5);
+    const float at_pipe[3] = {1.5f, 2.5f, 3.5f};  // the emitter's base position, left as it is
+    for (std::uint32_t i = 0; i < 3; ++i) f(kFlames + em::kBase + 4 * i, at_pipe[i]);
+    w(kFlames + em::kColour, 0xA5A5A5A5u);
+    w(0x95AF50, 0);
+    const std::uint32_t live = m().u32(kFlames + em::kLive);  // counted up by births, recounted by the run
+    for (std::uint32_t k = 0; k < 2; ++k)
+        for (std::uint32_t at = 0; at < 92; ++at)
+            if (at < 28 || at >= 32) m().put8(kArray + 92 * k + at, at < 4 ? 0 : 0xA5);  // free and hidden
+    const std::uint32_t birth_state = m().u32(kRandom), multiplier = m().u32(kRandom + 4);
+    const auto diff = GuestDiff::writable(m());
     request();
     EXPECT_EQ(flames(), 2u);
     EXPECT_EQ(calls.size(), 1u);
+    // The pair's whole difference: both flames come from pipe 1, the
+    // second seed's bit 16 saying which of the two is mirrored first; each
+    // birth value is the emitter's base (the birth generator's scale and
+    // offset are 0), each frame counter the next draw after the pair's.
+    std::uint32_t crt = 2531011u;
+    crt = crt * 214013u + 2531011u;
+    const std::uint32_t order[2] = {(crt >> 16) & 1u, ((crt >> 16) & 1u) ^ 1u};  // mirrored, by slot
+    GuestWrites pair;
+    pair.u32(kFlames + em::kColour, m().u32(0x750058)).u32(kFlames + em::kRoutine, order[1] != 0 ? 0x41F970 : 0x41F8F0);
+    for (std::uint32_t i = 3; i < 6; ++i) pair.f32(kFlames + em::kBase + 4 * i, 0.0f).f32(kFlames + em::kSpread + 4 * i, 0.0f);
+    pair.u32(kFlames + em::kLive, live + 2).u32(0x95AF50, kFlames);
+    std::uint32_t state = birth_state;
+    for (int n = 0; n < 2 * 7; ++n) state *= multiplier;
+    pair.u32(kRandom, state).u32(0x8A8CE8, state);
+    for (std::uint32_t k = 0; k < 2; ++k) {
+        const std::uint32_t q = kArray + 92 * k;
+        crt = crt * 214013u + 2531011u;
+        pair.u32(q, 0x80000000u);
+        for (std::uint32_t i = 0; i < 3; ++i) pair.f32(q + 4 + 4 * i, at_pipe[i]).f32(q + 16 + 4 * i, 0.0f);
+        pair.u32(q + 28, 0x41F9F0).f32(q + 32, m().f32(0x75005C));
+        for (std::uint32_t i = 0; i < 4; ++i) pair.u32(q + 36 + 4 * i, m().u32(0x750060 + 4 * i));
+        pair.u32(q + 68, 1).u32(q + 72, order[k]);
+        pair.u32(q + 76, 8 + ((crt >> 16) & 0x7FFF) * 10 / 32768);
+    }
+    EXPECT_TRUE(diff.wrote(pair));
+    EXPECT_EQ(c->frontend.random_seed, crt);
 }
 
 TEST_F(Backfire, ALimitBelowAThousandRpmMakesTheThresholdHuge) {

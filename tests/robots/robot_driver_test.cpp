@@ -321,11 +321,14 @@ TEST_F(Driver, ReactionKindsChooseState6Or7) {
         w.memory.put32(RobotsWorld::kCar + 752, k << 2);
         w.memory.put32(0x5C0E60, 0x30006);
         w.memory.put32(0x5C0E80, 0x30007);
+        const auto diff = test_support::GuestDiff::writable(w.memory);
         frame();
         const bool seven = k == 1 || k == 3 || k == 4 || k == 6 || k == 7 || k == 15;
-        EXPECT_EQ(state(), seven ? 7 : 6) << k;
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kState, seven ? 7 : 6))) << k;
         EXPECT_EQ(w.motions(), std::vector<u32>{seven ? 0x30007u : 0x30006u}) << k;
+        const auto again = test_support::GuestDiff::writable(w.memory);
         frame();  // already reacting: nothing new
+        EXPECT_TRUE(again.wrote({})) << k;
         EXPECT_TRUE(w.motions().empty()) << k;
     }
 }

@@ -89,6 +89,11 @@ struct Passenger : ::testing::Test {
     std::vector<u32> voices() const { return w.args_of(0x424940); }
 };
 
+// The voice scheduling words the passenger's init clears, but the queue
+// entries' state words.
+constexpr u32 kClearedVoiceWords[] = {0x82F234, 0x82F238, 0x82F23C, 0x82F5DC, 0x82F5E0, 0x82F328, 0x82F2E8, 0x82F2EC,
+                                      0x82F374, 0x82F228, 0x82F258, 0x82F344, 0x82F2F4, 0x82F5A0, 0x82F240, 0x82F5CC};
+
 TEST_F(Passenger, InitKindAndFirstMotionByMode) {
     struct Case {
         u32 mode;
@@ -116,16 +121,30 @@ TEST_F(Passenger, InitKindAndFirstMotionByMode) {
         x.memory.put32(0x82F2E8, 5);
         x.memory.put32(0x82F268 + 12, 2);
         x.memory.put32(0x82F2F4, 77);
+        // The words init clears hold other values first, so each clear shows;
+        // the byte after the indices is not init's.
+        x.memory.put16(0x82F5A8, 0x1234);
+        for (u32 b = 0x82F5AA; b <= 0x82F5AF; ++b) x.memory.put8(b, static_cast<std::uint8_t>(0xA0 + b - 0x82F5AA));
+        for (u32 at : kClearedVoiceWords) x.memory.put32(at, 0xC0000000u | at);
+        for (u32 i = 0; i < 8; ++i) x.memory.put32(0x82F268 + 16 * i + 12, 0xD0 + i);
+        x.memory.put32(0x82F5BC, 3);
+        x.memory.put32(0x82F5C0, 4);
+        const auto diff = test_support::GuestDiff::writable(x.memory);
         platform::race_robot_passenger_init_4885a0(*x.ctx, kWork);
+        // State 10, the idle frames, the rotating indices, the armed
+        // reaction and the special area cleared, and the voice scheduling
+        // cleared: nothing else (the robot's common init is a call).
+        test_support::GuestWrites init;
+        init.u32(kState, 10).u16(0x82F5A8, 0).u32(0x82F5BC, 0).u32(0x82F5C0, 0);
+        for (u32 b = 0x82F5AA; b <= 0x82F5AE; ++b) init.u8(b, 0);
+        for (u32 at : kClearedVoiceWords) init.u32(at, 0);
+        for (u32 i = 0; i < 8; ++i) init.u32(0x82F268 + 16 * i + 12, 0);
+        EXPECT_TRUE(diff.wrote(init)) << c.mode << " " << c.licence;
         ASSERT_GE(x.calls.size(), 3u);
         EXPECT_EQ(x.calls[0].address, 0x487810u);
         const std::vector<u32> kinds = x.args_of(0x487C30, 1);
         EXPECT_EQ(kinds, std::vector<u32>{c.kind}) << c.mode << " " << c.licence;
         EXPECT_EQ(x.args_of(0x4F2280), std::vector<u32>{c.first}) << c.mode;
-        EXPECT_EQ(x.memory.i32(kState), 10);
-        EXPECT_EQ(x.memory.u32(0x82F2E8), 0u);
-        EXPECT_EQ(x.memory.u32(0x82F268 + 12), 0u);
-        EXPECT_EQ(x.memory.u32(0x82F2F4), 0u);
     }
     CharsWorld x;
     x.memory.put32(0x7C2400, 6);

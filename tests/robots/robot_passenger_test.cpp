@@ -687,11 +687,13 @@ TEST_F(Passenger, IdleMotionAfter181FramesAndTheRotatingIndex) {
     frame();
     EXPECT_EQ(state(), 0) << "180 idle frames start nothing";
     EXPECT_EQ(w.memory.u16(0x82F5A8), 181u);
+    w.memory.put8(0x82F5AB, 0xA5);  // the next list's index, beside it
+    const auto diff = test_support::GuestDiff::writable(w.memory);
     frame();
-    EXPECT_EQ(state(), 1);
     EXPECT_EQ(w.motions(), std::vector<u32>{0x61010});
-    EXPECT_EQ(w.memory.u16(0x82F5A8), 0u);
-    EXPECT_EQ(w.memory.u8(0x82F5AA), 1u);
+    // State 1, the idle frames restarted, state 1's list index advanced:
+    // nothing else.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kState, 1).u16(0x82F5A8, 0).u8(0x82F5AA, 1)));
     // A list of one entry keeps the index at 0.
     w.memory.put32(kBlock + 12, 1);
     w.memory.put8(0x82F5AA, 0);
@@ -765,11 +767,13 @@ TEST_F(Passenger, Kind7WaitsForEvent712ToFall) {
     EXPECT_EQ(state(), 8);
     w.memory.putf(kCar + 712, 0.0f);
     w.memory.put8(0x82F2F8, 1);
+    w.memory.put8(0x82F2F9, 0xA5);  // the driver's other index, beside it
+    const auto diff = test_support::GuestDiff::writable(w.memory);
     frame();
-    EXPECT_EQ(state(), 7);
     EXPECT_EQ(w.motions(), std::vector<u32>{0x61041}) << "entry 1 of list 4";
     EXPECT_EQ(voices(), std::vector<u32>{901});
-    EXPECT_EQ(w.memory.u8(0x82F2F8), 0u) << "advanced past the count of 2";
+    // State 7 and the shared index advanced past the count of 2: nothing else.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kState, 7).u8(0x82F2F8, 0)));
 }
 
 // The end sequence of state 11 in mode 2: the triple of the stage score,
@@ -853,10 +857,15 @@ TEST_F(Passenger, StageSequencePhases) {
         w.ended(c.ended);
         w.memory.put32(0x82F5B0, static_cast<u32>(c.phase));
         state(15);
+        w.memory.put16(0x82F5A8, 55);  // idle frames, which the way back to seated clears
+        const auto diff = test_support::GuestDiff::writable(w.memory);
         frame();
         EXPECT_EQ(w.motions(), c.motions) << c.phase << " " << c.ended;
-        EXPECT_EQ(w.memory.i32(0x82F5B0), c.phase_after) << c.phase << " " << c.ended;
-        EXPECT_EQ(state(), c.state_after) << c.phase << " " << c.ended;
+        // The phase where it moves, or seated again with no idle frames.
+        test_support::GuestWrites step;
+        if (c.phase_after != c.phase) step.u32(0x82F5B0, static_cast<u32>(c.phase_after));
+        if (c.state_after != 15) step.u32(kState, static_cast<u32>(c.state_after)).u16(0x82F5A8, 0);
+        EXPECT_TRUE(diff.wrote(step)) << c.phase << " " << c.ended;
     }
 }
 

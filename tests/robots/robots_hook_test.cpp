@@ -333,7 +333,21 @@ TEST_F(Hook, StartsARobotEventSlot) {
     c->events.slots[370].argument = 0x7A01E0 + 3 * 144;
     c->event_descriptors[370].display_scene = 6;
     m().put32(0x79F010, 0x7A01E0);
+    const u32 work = 0x7A01E0 + 3 * 144, motion = 0x82F5F0 + 164 * 3;
+    for (u32 o = 0; o < 144; ++o) m().put8(work + o, 0xA5);  // a stale work, so each default shows
+    m().put32(motion + 24, 0xA5A5A5A5u);
+    const auto diff = test_support::GuestDiff::writable(m());
     EXPECT_EQ(call(0x440890), 370u);
+    // Guest side: the module's copy of the status byte, and the robot's
+    // common init (its slot index, identity matrix, no requests, its flags,
+    // the cleared words, the motion's speed).
+    test_support::GuestWrites started;
+    started.u8(0x79FB48 + 370, 1).u32(work, 3).u32(work + 4, 0x2800C);
+    for (u32 i = 0; i < 16; ++i) started.f32(work + 16 + 4 * i, (i % 5 == 0) ? 1.0f : 0.0f);
+    for (const u32 o : {104u, 108u, 112u, 116u}) started.u32(work + o, 0xFFFFFFFF);
+    for (const u32 o : {120u, 124u, 128u}) started.u32(work + o, 0);
+    started.u8(work + 132, 0).u8(work + 133, 0).f32(motion + 24, 1.0f);
+    EXPECT_TRUE(diff.wrote(started));
     const driving::PcEventSlot& s = c->events.slots[370];
     EXPECT_EQ(s.flags, 1u);
     EXPECT_EQ(r.slot_bytes[370], 1u);
@@ -342,7 +356,6 @@ TEST_F(Hook, StartsARobotEventSlot) {
     EXPECT_EQ(s.display, 0x487880u);
     EXPECT_EQ(s.destructor, 0x487980u);
     EXPECT_EQ(s.display_scene, 6u);
-    EXPECT_EQ(m().u32(0x7A01E0 + 3 * 144), 3u) << "the robot's common init ran";
 }
 
 // With every slot before it busy (by either of the two busy bits), the last

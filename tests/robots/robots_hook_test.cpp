@@ -633,16 +633,23 @@ TEST_F(AreaRows, CourseEndRecordValueAndSpecialArea) {
 }
 
 TEST_F(Hook, AutosceneWorkRowsTakeOnlyEventSixsRequest) {
+    const auto diff = test_support::GuestDiff::writable(m());
     EXPECT_EQ(refused(0x440A60, {292, 9}), 0x440A60u) << "not in event 6";
     c->events.current = 6;
     EXPECT_EQ(refused(0x440A60, {100, 9}), 0x440A60u) << "not the AUTOSCENE size";
+    EXPECT_TRUE(diff.wrote({})) << "refused before anything is stored";
+    const auto take = test_support::GuestDiff::writable(m());
     EXPECT_EQ(call(0x440A60, {292, 9}), kAutosceneWork);
-    EXPECT_EQ(m().u32(kAutosceneWork + 292), kAutosceneWork);
-    EXPECT_EQ(m().u32(kAutosceneWork + 296), 9u);
+    // The two words after the work, and the run's snapshot of the current work.
+    EXPECT_TRUE(take.wrote(test_support::GuestWrites()
+                               .u32(kAutosceneWork + 292, kAutosceneWork)
+                               .u32(kAutosceneWork + 296, 9)
+                               .u32(0x799CA0, kAutosceneWork)));
     EXPECT_EQ(c->events.slots[6].argument, kAutosceneWork);
     EXPECT_EQ(c->events.slots[6].work_end, kAutosceneWork + 292);
-    EXPECT_EQ(m().u32(0x799CA0), kAutosceneWork) << "the run's snapshot follows";
+    const auto drop = test_support::GuestDiff::writable(m());
     EXPECT_EQ(call(0x440B20), 0u);
+    EXPECT_TRUE(drop.wrote({})) << "the free moves only the context's work end";
     EXPECT_EQ(c->events.slots[6].work_end, 0u);
     c->events.current = 7;
     EXPECT_EQ(refused(0x440B20), 0x440B20u);

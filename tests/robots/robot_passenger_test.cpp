@@ -1135,8 +1135,14 @@ TEST_F(Voices, TheReadIndexWrapsAfterEntrySeven) {
     w.memory.put32(0x82F2EC, 7);
     w.memory.put32(0x82F2E8, 0);
     state(0);
+    const auto diff = test_support::GuestDiff::writable(w.memory);
     frame();
-    EXPECT_EQ(w.memory.i32(0x82F2EC), 0);
+    // The playing head loses its last frame and the read index goes round;
+    // seated, the passenger counts an idle frame: nothing else.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(0x82F268 + 16 * 7 + 4, 0)
+                               .u32(0x82F2EC, 0)
+                               .u16(0x82F5A8, 1)));
     EXPECT_TRUE(voices().empty()) << "an entry already playing is not played again";
 }
 

@@ -720,15 +720,17 @@ TEST_F(Passenger, IdleMotionAfter181FramesAndTheRotatingIndex) {
 TEST_F(Passenger, RepeatedRequestAndTheSpecialModelsGesture) {
     state(0);
     w.memory.put32(kWork + 104, 0x65000);
+    w.memory.put16(0x82F5A8, 37);  // idle frames, which a request leaves
+    const auto diff = test_support::GuestDiff::writable(w.memory);
     frame();
-    EXPECT_EQ(state(), 9);
     EXPECT_EQ(w.motions(), std::vector<u32>{0x65000});
-    EXPECT_EQ(w.memory.i32(kWork + 104), -1);
-    EXPECT_EQ(w.memory.u32(kWork + 108), 0x65000u);
+    // State 9, the request taken and remembered: nothing else.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kState, 9).u32(kWork + 104, 0xFFFFFFFF).u32(kWork + 108, 0x65000)));
     w.memory.put32(kWork + 104, 0x65000);
+    const auto again = test_support::GuestDiff::writable(w.memory);
     frame();
-    EXPECT_EQ(state(), 9);
     EXPECT_TRUE(w.motions().empty()) << "the same request only re-enters state 9";
+    EXPECT_TRUE(again.wrote(test_support::GuestWrites().u32(kWork + 104, 0xFFFFFFFF)));
     // A frame through C (here a crash) forgets it.
     w.memory.put32(kCar + 4, 0x10000);
     frame();

@@ -486,9 +486,11 @@ TEST_F(Driver, EndSequencePairByStageValue) {
         w.answer(0x44DC50, c.stage);
         state(9);
         w.memory.put32(0x82F590, 0);
+        w.memory.put32(0x82F598, 0xA5A5A5A5u);  // no pair chosen yet
+        const auto diff = test_support::GuestDiff::writable(w.memory);
         frame();
-        EXPECT_EQ(w.memory.u32(0x82F598), c.pair) << c.stage;
-        EXPECT_EQ(w.memory.u32(0x82F590), 1u);
+        // The stage's pair and phase 1: nothing else.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(0x82F598, c.pair).u32(0x82F590, 1))) << c.stage;
     }
 }
 

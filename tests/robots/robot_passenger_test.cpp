@@ -794,10 +794,10 @@ TEST_F(Passenger, EndSequenceOfModeTwoWalksItsTriple) {
     const auto phase = [&] { return w.memory.i32(0x82F5B0); };
     state(11);
     w.memory.put32(0x82F5B0, 0);
+    const auto diff = test_support::GuestDiff::writable(w.memory);
     frame();
-    EXPECT_EQ(w.memory.u32(0x82F5B8), plain);
-    EXPECT_EQ(w.memory.i32(0x82F5B4), -1);
-    EXPECT_EQ(phase(), 1);
+    // The stage score's triple, the timer unset, phase 1: nothing else.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(0x82F5B8, plain).u32(0x82F5B4, 0xFFFFFFFF).u32(0x82F5B0, 1)));
     frame();
     EXPECT_EQ(w.motions(), std::vector<u32>{0x69000});
     EXPECT_EQ(w.memory.i32(0x82F5B4), 360);

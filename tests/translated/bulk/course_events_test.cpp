@@ -189,14 +189,20 @@ TEST_F(CourseEventsTest, ApproachStartsTheEventInOrder) {
         f.put32(index, 3);
         set_field(kApproachDone, 1);
         set_field(0x7670, 0x3F800000);
-        set_field(kTrafficReleased, 0);
+        set_field(kTrafficReleased, c.clear ? 0 : 7);  // a release the flag does not ask for shows
         const std::uint32_t r = event(0, c.start, c.start + 100, kr);
+        fill_record(r);
         car_at(static_cast<std::int16_t>(c.start - 30));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(dispatch(r), 1u);
-        EXPECT_EQ(f.u32(index), 4u) << "event_index of the stage's course";
-        EXPECT_EQ(field(kApproachDone), 0u);
-        EXPECT_EQ(field(0x7670), 0u);
-        EXPECT_EQ(field(kTrafficReleased), c.clear);
+        // The states, the attempt counted in event_index of the stage's
+        // course, both approach words cleared and the traffic released only
+        // by the kind record's flag.
+        test_support::GuestWrites wr;
+        wr.u32(r + kCePrevious, 0).u32(r + kCeState, 1).u32(index, 4);
+        wr.u32(rm::field(kApproachDone), 0).u32(rm::field(0x7670), 0);
+        if (c.clear) wr.u32(rm::field(kTrafficReleased), 1);
+        EXPECT_TRUE(diff.wrote(wr));
         std::vector<Logged> want = {{kBannerPrepare, kManager, {kr}}, {kAnnounce, kManager, {kr}}};
         if (c.clear) want.push_back({kTrafficRelease, kManager, {}});
         want.push_back({kPlacementClear, kManager, {}});
@@ -316,16 +322,34 @@ TEST_F(CourseEventsTest, PastTheEndGradesScoresThenWrapsUp) {
     set_field(kActivePlacements, 0x12340);
     set_field(0x7644, 9);
     for (std::uint32_t i = 0; i < 19; ++i) set_field(kLamps + 4 * i, 1);
+    // The words the wrap-up writes hold others, so that each write shows.
+    f.put32(r + kCePrevious, 9);
+    f.put32(r + kCeEndSample, 0xA5A5A5A5);
+    f.put32(r + kCeBaseScore, 0xA5A5A5A5);
+    for (const std::uint32_t o : {0x194u, 0x198u, kBandRebuild, 0x3A0Cu, 0x3A10u, kBannerPhase, kPopupPhase})
+        set_field(o, 0x3F800000);
     car_at(201);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(dispatch(r), 5u);
-    EXPECT_EQ(f.u32(r + kCeGrade), 4u) << "graded (45 meets 40)";
-    EXPECT_EQ(f.u32(r + kCeBaseScore), 45u) << "scored after the grade";
-    EXPECT_EQ(fl(r + kCeEndSample), 3.0f);
-    EXPECT_EQ(field(kTrafficReleased), 0u);
-    EXPECT_EQ(field(0x19C), 0u);
+    // Graded (45 meets 40), then scored: the base and the level bonus of
+    // grade 4 (level 0, no race area, a mean of 0); the end sample; the
+    // traffic, the words +0x194 to +0x19C and the states.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(r + kCePrevious, 4)
+                               .u32(r + kCeState, 5)
+                               .u32(r + kCeGrade, 4)
+                               .u32(r + kCeBaseScore, 45)
+                               .u32(r + kCeBonusScore, 100)
+                               .f32(r + kCeEndSample, 3.0f)
+                               .u32(rm::field(kTrafficReleased), 0)
+                               .f32(rm::field(0x194), 0.0f)
+                               .f32(rm::field(0x198), 0.0f)
+                               .u32(rm::field(0x19C), 0)))
+        << "state 5";
     expect_log({{kBannerStep, kManager, {}}, {kPopupStep, kManager, {}}, {kEndAction, kAnyEcx, {0}}});
 
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(dispatch(r), 6u);
     std::vector<Logged> want = {{kBook, kManager, {r}},
                                 {kTrafficRelease, kManager, {}},
@@ -339,13 +363,14 @@ TEST_F(CourseEventsTest, PastTheEndGradesScoresThenWrapsUp) {
     want.push_back({kPlacementMarks, kManager, {0x12340, 0}});
     want.push_back({kHeldRelease, kManager, {}});
     expect_log(want);
-    EXPECT_EQ(field(kBandRebuild), 1u);
-    EXPECT_EQ(field(0x3A0C), 0u);
-    EXPECT_EQ(field(0x3A10), 0u);
-    EXPECT_EQ(field(kBannerPhase), 5u);
-    EXPECT_EQ(field(kPopupPhase), 4u);
-    EXPECT_EQ(field(0x7644), 0u);
-    for (std::uint32_t i = 0; i < 19; ++i) EXPECT_EQ(field(kLamps + 4 * i), 0u);
+    // The band rebuilt with its fade and rate cleared, the banner and pop-up
+    // phases, every lamp out, the word +0x7644 and the states.
+    test_support::GuestWrites wr;
+    wr.u32(r + kCePrevious, 5).u32(r + kCeState, 6);
+    wr.u32(rm::field(kBandRebuild), 1).f32(rm::field(0x3A0C), 0.0f).f32(rm::field(0x3A10), 0.0f);
+    wr.u32(rm::field(kBannerPhase), 5).u32(rm::field(kPopupPhase), 4).u32(rm::field(0x7644), 0);
+    for (std::uint32_t i = 0; i < 19; ++i) wr.u32(rm::field(kLamps + 4 * i), 0);
+    EXPECT_TRUE(diff.wrote(wr)) << "state 6";
 
     // Finished: nothing more.
     f.calls.clear();

@@ -332,14 +332,20 @@ TEST_F(EventKinds814Test, Kind10EmptyListsLeaveOnlyTheUpkeep) {
     scene(10, 10, 1);
     f.put32(kTableCount, 5);
     f.put32(kObject + 0x0C, 1);
+    f.put32(kObject + 0x10, 7);  // the frame count, which the start leaves
+    auto diff = test_support::GuestDiff::writable(f.memory);
     step(10);
     EXPECT_EQ(called(), (std::vector<std::uint32_t>{}));
-    EXPECT_EQ(f.u32(kTableCount), 0u) << "emptied; the data record has no lists";
-    EXPECT_EQ(f.u32(kObject + 0x0C), 0u);
+    // The table emptied (the data record has no lists) and the passage
+    // word cleared, nothing else.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kTableCount, 0).u32(kObject + 0x0C, 0)));
     phase(4);
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     step(10);
     EXPECT_EQ(called(), (std::vector<std::uint32_t>{}));
+    // A running frame over an empty table: only its frame count.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kObject + 0x10, 8)));
 }
 
 TEST_F(EventKinds814Test, Kind10PassagesAndTheCruise) {
@@ -478,11 +484,16 @@ TEST_F(EventKinds814Test, Kind11MarksTheCarsNearThePlayer) {
         {13, 150, 3, 3, 0.0f},    // counted by the traffic
         {14, 150, 3, 3, 0.0f},    // not at the live grip
     };
-    for (const Car& c : cars) f.memory.put16(car(c.work, c.position) + 0xB66, c.frame);
+    for (const Car& c : cars) {
+        const std::uint32_t w = car(c.work, c.position);
+        f.memory.put16(w + 0xB66, c.frame);
+        f.memory.put16(w + 0xB68, 0xA5A5);  // so that a frame written a word long shows
+    }
     f.put8(work(12) + 0x04, 1);
     f.put8(work(13) + 0xB6C, 1);
     putf(work(14) + 0x2C8, 0.5f);
     f.calls.clear();
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x510A10, kObject, {});
     const auto sprites = f.calls_to(kSprite);
     ASSERT_EQ(sprites.size(), 2u);
@@ -492,8 +503,11 @@ TEST_F(EventKinds814Test, Kind11MarksTheCarsNearThePlayer) {
         EXPECT_EQ(args(sprites[i], 9), (std::vector<std::uint32_t>{0x2C00E5, w + 0x14, 0xFFFFFFFF, c.frame, f32(c.size),
                                                                   f32(-0.02f), 0, 0, 0}));
     }
+    // The marker frames that move, nothing else.
+    test_support::GuestWrites wr;
     for (const Car& c : cars)
-        EXPECT_EQ(f.u16(evk::kWorkCars + evk::kWorkCarSize * c.work + 0xB66), c.frame_after) << "work " << c.work;
+        if (c.frame_after != c.frame) wr.u16(evk::kWorkCars + evk::kWorkCarSize * c.work + 0xB66, c.frame_after);
+    EXPECT_TRUE(diff.wrote(wr));
     // Another mode or another phase: only the base method.
     for (const auto& [mode, p] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{{2, 4}, {1, 3}, {1, 5}}) {
         f.put32(kData + 0x04, mode);
@@ -591,13 +605,21 @@ TEST_F(EventKinds814Test, Kind12Highlight) {
     step(12);
     EXPECT_EQ(f.u32(b + 4), 0x58000001u);
     f.put32(kCar + 0xE74, 40);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     step(12);
-    EXPECT_EQ(f.u32(b + 4), 0x50000001u) << "bit 27 cleared, 28 and 30 kept";
-    EXPECT_EQ(f.u32(a + 4), 0xDFFFFFFFu);
+    // The highlight moved to the car's slot: bit 27 cleared on the old car
+    // (28 and 30 kept) and bit 29 cleared on the new one; the voice
+    // counter on (no progress this frame, so no distance or measure).
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(b + 4, 0x50000001u)
+                               .u32(a + 4, 0xDFFFFFFFu)
+                               .u32(rm::field(0x7648), 40)
+                               .u32(kObject + 0x0C, 2)));
     phase(5);
+    diff = test_support::GuestDiff::writable(f.memory);
     step(12);
-    EXPECT_EQ(f.u32(a + 4), 0xD7FFFFFFu);
-    EXPECT_EQ(field(0x7648), 410u);
+    // The end: the highlight's bit off and no slot highlighted.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(a + 4, 0xD7FFFFFFu).u32(rm::field(0x7648), 410)));
 }
 
 // ---- Kind 13 -----------------------------------------------------------------------
@@ -978,6 +1000,7 @@ TEST_F(EventKinds814Test, Kind13MarksTheSymbolCarsNearThePlayer) {
         f.put32(w + 0xD18, c.symbol);
         f.put32(w + 0xD14, c.state);
         f.memory.put16(w + 0xB66, c.frame);
+        f.memory.put16(w + 0xB68, 0xA5A5);  // so that a frame written a word long shows
     }
     f.put8(work(14) + 0x04, 1);
     f.put8(work(15) + 0xB6C, 1);
@@ -1000,6 +1023,7 @@ TEST_F(EventKinds814Test, Kind13MarksTheSymbolCarsNearThePlayer) {
                          fx.memory.f32(call.args[1] + 4), fx.memory.f32(call.args[1] + 8)});
         return 0u;
     });
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x50FB00, kObject, {});
     ASSERT_EQ(draws.size(), 3u);
     // Works 12, 10, then the target at 9.
@@ -1017,8 +1041,11 @@ TEST_F(EventKinds814Test, Kind13MarksTheSymbolCarsNearThePlayer) {
             EXPECT_FLOAT_EQ(draws[i].y, 1.0f + 3.0f + static_cast<float>(std::sin(25 * 0.1 * 0.5) * 0.5));
         }
     }
+    // The marker frames that move, nothing else.
+    test_support::GuestWrites wr;
     for (const Car& c : cars)
-        EXPECT_EQ(f.u16(evk::kWorkCars + evk::kWorkCarSize * c.work + 0xB66), c.frame_after) << "work " << c.work;
+        if (c.frame_after != c.frame) wr.u16(evk::kWorkCars + evk::kWorkCarSize * c.work + 0xB66, c.frame_after);
+    EXPECT_TRUE(diff.wrote(wr));
     // Phases 2, 3, 5 and 7 draw as 4 does; outside them nothing is drawn.
     for (const std::uint32_t p : {2u, 3u, 5u, 7u}) {
         phase(p);

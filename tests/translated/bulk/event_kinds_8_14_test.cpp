@@ -27,6 +27,14 @@ protected:
     }
     float measure() const { return fl(kEvent + 0x28); }
     std::int32_t score() const { return static_cast<std::int32_t>(f.u32(kEvent + 0x34)); }
+    // What the event HUD widget's set-up writes itself (its UI resource
+    // calls are stand-ins): the first HUD resource pointed at the anchor and
+    // on, the widget shown with `value`.
+    static constexpr std::uint32_t kHudWidget = 0x5E68;
+    static void hud_widget_writes(test_support::GuestWrites& wr, std::uint32_t value) {
+        wr.u32(rm::field(kHudWidget + 0x98), rm::field(0x7684)).u32(rm::field(kHudWidget + 0x9C), 1);
+        wr.u32(rm::field(0x75EC), 1).u32(rm::field(0x75F0), value);
+    }
     std::vector<std::uint32_t> args(const PcRaceCall& c, std::uint32_t n) const {
         return std::vector<std::uint32_t>(c.args, c.args + n);
     }
@@ -413,20 +421,43 @@ TEST_F(EventKinds814Test, Kind11StartSpeedsAndBound) {
         f.memory.put16(kData + 0x64, c.speed);
         f.memory.put16(kData + 0x66, c.bound);
         f.put32(kData + 0x5C, kList);
+        // A list of three entries, unmarked, the byte after each mark
+        // filled; the record in force of distinct bytes; the words the
+        // start writes holding others, so that each write shows.
+        f.write(kList, std::vector<std::uint8_t>(20 * 4, 0));
+        for (std::uint32_t i = 0; i < 4; ++i) f.put8(kList + 20 * i + 0x0C, 0xA5);
+        f.memory.put16(kList + 20 * 3 + 8, 0xFFFF);
+        for (std::uint32_t i = 0; i < 70; ++i) f.put8(kRecord + i, static_cast<std::uint8_t>(i + 1));
+        f.write(kData + 0x10, std::vector<std::uint8_t>(0x46, 0));
+        for (const std::uint32_t o : {0x0Cu, 0x10u, 0x18u}) f.put32(kObject + o, 0xA5A5A5A5);
+        for (std::uint32_t i = 0; i < 24; ++i) set_field(4 * i, 0xEE);
+        set_field(0x19C, 0);
+        set_field(0x7658, 0);
         rands = std::vector<std::uint32_t>(24, 26);
         next_rand = 0;
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         step(11);
-        EXPECT_EQ(f.u16(kData + 0x1E), c.want);
-        EXPECT_EQ(f.u16(kData + 0x38), c.want);
         EXPECT_EQ(count(kRand), c.draws == 0 ? 0u : 24u);
-        if (c.draws != 0) {
-            EXPECT_EQ(field(0), 26u % c.draws);
-        }
         EXPECT_EQ(count(0x521270), c.mode == 1 ? 1u : 0u);
-        EXPECT_EQ(f.u32(kObject + 0x18), 26u);
-        EXPECT_EQ(field(0x19C), 1u);
-        EXPECT_EQ(field(0x7658), 1u);
+        // The start's whole difference: the frame limit 26 and both counts
+        // cleared; mode 1's entries marked; the record copied with its two
+        // runs at the speed; the random table drawn below the bound (0s for
+        // a bound of 0); the override on and the traffic held.
+        test_support::GuestWrites wr;
+        wr.u32(kObject + 0x18, 26).u32(kObject + 0x0C, 0).u32(kObject + 0x10, 0);
+        if (c.mode == 1)
+            for (std::uint32_t i = 0; i < 3; ++i) wr.u8(kList + 20 * i + 0x0B, 2);
+        std::vector<std::uint8_t> record(70);
+        for (std::uint32_t i = 0; i < 70; ++i) {
+            const bool run = i >= 0x0E && i < 0x2A;
+            record[i] = run ? static_cast<std::uint8_t>(i % 2 == 0 ? c.want : c.want >> 8)
+                            : static_cast<std::uint8_t>(i + 1);
+        }
+        wr.bytes(kData + 0x10, record);
+        for (std::uint32_t i = 0; i < 24; ++i) wr.u32(rm::field(4 * i), c.draws != 0 ? 26u % c.draws : 0u);
+        wr.u32(rm::field(0x19C), 1).u32(rm::field(0x7658), 1);
+        EXPECT_TRUE(diff.wrote(wr));
     }
 }
 
@@ -745,11 +776,28 @@ TEST_F(MarkedCarsTest, LaterSubPartsComeOnByThePlayersPlace) {
         rands.clear();
         next_rand = 0;
         f.calls.clear();
+        const std::uint8_t cycle = f.u8(kObject + 0x1E);
+        // The HUD widget's words and the sub-part flag cleared, so that a
+        // showing or a taking shows.
+        for (const std::uint32_t o : {kHudWidget + 0x98, kHudWidget + 0x9C, 0x75ECu, 0x75F4u}) set_field(o, 0);
+        set_field(0x75F0, 7);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         step(13);
-        for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(f.u32(kObject + 0x10 + 4 * i), c.assigned_after[i]) << i;
-        EXPECT_EQ(f.u8(kObject + 0x1D), c.shown_after);
-        EXPECT_EQ(f.u8(kObject + 0x1C), c.part_after);
-        EXPECT_EQ(f.u32(kList + 0x10), c.symbol);
+        // The step's whole difference: the sub-parts' assignments, the one
+        // shown and the one taken, entry 0's symbol, and the kind's frame
+        // cycle, which every step counts.
+        test_support::StatedWrites w(f.memory, diff);
+        for (std::uint32_t i = 0; i < 3; ++i) w.u32(kObject + 0x10 + 4 * i, c.assigned_after[i]);
+        w.u32(kList + 0x10, c.symbol);
+        test_support::GuestWrites& wr = w.writes();
+        if (c.shown_after != c.shown) {
+            // Its scene on the HUD: the widget set up with the value 0.
+            wr.u8(kObject + 0x1D, c.shown_after);
+            hud_widget_writes(wr, 0);
+        }
+        if (c.part_after != c.part) wr.u8(kObject + 0x1C, c.part_after).u32(rm::field(0x75F4), 1);
+        wr.u8(kObject + 0x1E, static_cast<std::uint8_t>(cycle + 1));
+        EXPECT_TRUE(diff.wrote(wr));
         ASSERT_EQ(count(kSound), c.sounds);
         if (c.sounds != 0) {
             EXPECT_EQ(f.calls_to(kSound)[0].args[0], 0x6000u + 3 + 1) << "set 1, sub-part 1's target 1";

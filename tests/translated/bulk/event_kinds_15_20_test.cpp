@@ -528,15 +528,19 @@ TEST_F(LaneChoiceTest, ReminderAt599AndVariantSeven) {
         f.put32(kData + 4, c.variant);
         f.put32(kReminderFrames, 599);
         f.put32(kReminderIndex, c.index);
+        const std::uint32_t cycle = f.u32(obj + 0x1204);
+        auto diff = test_support::GuestDiff::writable(f.memory);
         later_step(16);
+        // The reminder's index and frames and the cycle: nothing else.
+        test_support::GuestWrites wr;
+        wr.u32(kReminderIndex, c.index + 1).u32(kReminderFrames, 600).u32(obj + 0x1204, cycle == 30 ? 0 : cycle + 1);
+        EXPECT_TRUE(diff.wrote(wr));
         // The variants' checks run in the set and find no sign to take.
         EXPECT_EQ(called(), (std::vector<std::uint32_t>{kVoice}));
         const PcRaceCall voice = f.calls_to(kVoice)[0];
         EXPECT_EQ(voice.args[0], c.voice);
         EXPECT_EQ(voice.args[1], 60u);
         EXPECT_EQ(voice.args[2], 0u);
-        EXPECT_EQ(f.u32(kReminderIndex), c.index + 1);
-        EXPECT_EQ(f.u32(kReminderFrames), 600u);
         // The next frame is not due.
         f.calls.clear();
         later_step(16);
@@ -570,11 +574,17 @@ TEST_F(LaneChoiceTest, FirstRunningFrameDrawsBothStatics) {
     f.put32(kReminderGuards, 0);
     rands = {41, 1199};
     f.put32(kData + 4, 2);
+    f.put32(obj + 0x1204, 5);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     later_step(16);
-    EXPECT_EQ(f.u32(kReminderGuards), 3u);
-    EXPECT_EQ(f.u32(kReminderIndex), 42u) << "drawn 41, then one reminder";
-    EXPECT_EQ(f.u32(kReminderFrames), 1200u);
     EXPECT_EQ(f.calls_to(kVoice)[0].args[0], 720u) << "42 % 3 = 0";
+    // Both statics drawn and guarded, the index 41 then one reminder, the
+    // frames from 1199 on, and the cycle counted.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(kReminderGuards, 3)
+                               .u32(kReminderIndex, 42)
+                               .u32(kReminderFrames, 1200)
+                               .u32(obj + 0x1204, 6)));
 }
 
 // The cycle: 29, 30, 0 in phases 2 to 6; not in 0, 1 or 7; phase 7 ends the
@@ -693,15 +703,17 @@ TEST_F(LineFollowTest, StartResetsTheRecorderAndCountsTheLine) {
 // nothing but lowers the last sample; first sight at 5 records 0 to 5.
 TEST_F(LineFollowTest, RecorderSamples) {
     f.put32(kObject + 0x14, 0xFFFFFFFF);
+    f.put32(kObject + 0x10, 0);
     at(5);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     record();
-    EXPECT_EQ(recorded(), 6u);
-    EXPECT_EQ(last(), 5);
-    for (std::uint32_t i = 0; i < 6; ++i) {
-        EXPECT_FLOAT_EQ(fl(kRecordedLine + 8 * i), 88.0f);
-        EXPECT_FLOAT_EQ(fl(kRecordedLine + 8 * i + 4), 0.5f) << "(15 - 10) x 10 / 100";
-    }
     EXPECT_EQ(count(kQuad), 6u);
+    // Records 0 to 5 alike: the speed and the place across, (15 - 10) x 10
+    // / 100; the count and the last sample.
+    test_support::GuestWrites first;
+    for (std::uint32_t i = 0; i < 6; ++i) first.f32(kRecordedLine + 8 * i, 88.0f).f32(kRecordedLine + 8 * i + 4, 0.5f);
+    first.u32(kObject + 0x10, 6).u32(kObject + 0x14, 5);
+    EXPECT_TRUE(diff.wrote(first));
 
     f.put32(kObject + 0x10, 0);
     f.put32(kObject + 0x14, 10);
@@ -776,16 +788,22 @@ TEST_F(LineFollowTest, RunningFrameFollowsTheLineTest) {
     for (const Frame& fr : frames) {
         band = fr.band;
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         later_step(17);
+        // The frame's whole difference: the judgement, the on-line flag and
+        // the distance since it changed, and the progress.
+        test_support::StatedWrites w(f.memory, diff);
+        w.u32(kEvent + 0x0C, fr.judgement);
+        w.u32(kData + 0x74, fr.band);
+        w.u32(kData + 0x70, f32(fr.distance));
+        w.u32(kEvent + 0x28, f32(fr.measure));
+        EXPECT_TRUE(diff.wrote(w.writes())) << fr.band;
         ASSERT_EQ(count(kBand), 1u);
         const PcRaceCall t = f.calls_to(kBand)[0];
         EXPECT_EQ(t.ecx, rm::kManager);
         EXPECT_EQ(t.args[0], kEvent);
         EXPECT_EQ(t.args[1], kList);
         EXPECT_EQ(t.args[2], 12u);
-        EXPECT_EQ(f.u32(kEvent + 0x0C), fr.judgement);
-        EXPECT_FLOAT_EQ(fl(kData + 0x70), fr.distance);
-        EXPECT_FLOAT_EQ(measure(), fr.measure);
     }
     // Recording mode: the recorder first, the line test still.
     f.put32(kData + 0x78, 1);
@@ -802,9 +820,11 @@ TEST_F(LineFollowTest, EndClearsTheDisplayWordAndScores) {
     f.put32(kEvent + 0x24, 6);
     putf(kEvent + 0x28, 100.0f);  // the meter full: no deduction
     putf(kEvent + 0x5C, -1.0f);
+    f.put32(kEvent + 0x34, 7);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     later_step(17);
-    EXPECT_EQ(field(0x39FC), 0u);
-    EXPECT_EQ(score(), 50) << "1.0 x 50 - 0";
+    // The line no longer shown and the score 1.0 x 50 - 0 added: nothing else.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(rm::field(0x39FC), 0).u32(kEvent + 0x34, 7 + 50)));
 }
 
 // ---- Kind 18: zone run ------------------------------------------------------------------

@@ -866,15 +866,20 @@ TEST_F(ZoneRunTest, InsideTheZone) {
         putf(kData + 0x70, 5.0f);
         putf(kEvent + 0x28, 0.0f);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         later_step(18);
         ASSERT_EQ(count(kPlacementTest), 1u);
         const PcRaceCall t = f.calls_to(kPlacementTest)[0];
         EXPECT_EQ(t.ecx, rm::kManager);
         EXPECT_EQ(t.args[0], 0u);
         EXPECT_EQ(t.args[1], std::bit_cast<std::uint32_t>(1.0f));
-        EXPECT_EQ(in_zone(), c.inside ? 1u : 0u);
-        EXPECT_FLOAT_EQ(distance(), c.inside ? 2.0f : 7.0f) << "restarted on entry only";
-        EXPECT_FLOAT_EQ(measure(), c.inside ? 100.0f / 100.0f * 2.0f : 0.0f);
+        // The frame's whole difference: inside, the zone flag on and the
+        // distance restarted on entry, then the step of 2 and its share of
+        // the meter; outside, only the distance moved on.
+        test_support::GuestWrites wr;
+        wr.f32(kData + 0x70, c.inside ? 2.0f : 7.0f);
+        if (c.inside) wr.u32(kData + 0x74, 1).f32(kEvent + 0x28, 100.0f / 100.0f * 2.0f);
+        EXPECT_TRUE(diff.wrote(wr));
     }
 }
 
@@ -907,37 +912,46 @@ TEST_F(ZoneRunTest, StillExitAndReentry) {
 // meter stays, but the zone's state still follows the car.
 TEST_F(ZoneRunTest, SuspendRaisesTheAlarm) {
     set_field(0x7664, 1);
+    putf(kData + 0x70, 5.0f);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     later_step(18);
-    EXPECT_EQ(field(0x758C), 1u);
-    EXPECT_EQ(in_zone(), 1u);
-    EXPECT_FLOAT_EQ(distance(), 2.0f);
-    EXPECT_FLOAT_EQ(measure(), 0.0f);
+    // The alarm, the zone entered and its distance restarted then moved on;
+    // the meter kept.
+    EXPECT_TRUE(diff.wrote(
+        test_support::GuestWrites().u32(rm::field(0x758C), 1).u32(kData + 0x74, 1).f32(kData + 0x70, 2.0f)));
 }
 
 // The lead-in's and the end's zone values, the display word, the start slot
 // and the bonus only for result 6.
 TEST_F(ZoneRunTest, LeadInStartAndEnd) {
     phase(3);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     later_step(18);
-    EXPECT_FLOAT_EQ(fl(rm::field(0x764C)), 0.25f);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(rm::field(0x764C), 0.25f))) << "the lead-in's zone value alone";
     EXPECT_EQ(count(kPlacementTest), 0u);
     phase(1);
     f.put32(kObject + 0x0C, 9);
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     later_step(18);
     EXPECT_EQ(called(), (std::vector<std::uint32_t>{kBaseMethod}));
-    EXPECT_EQ(f.u32(kObject + 0x0C), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kObject + 0x0C, 0))) << "the start's word alone";
     for (const std::uint32_t result : {4u, 6u}) {
         phase(5);
         set_field(0x39FC, 77);
+        set_field(0x764C, 0);
         f.put32(kEvent + 0x24, result);
-        f.put32(kEvent + 0x34, 0);
+        f.put32(kEvent + 0x34, 3);
         putf(kEvent + 0x28, 100.0f);
         putf(kEvent + 0x5C, -1.0f);
+        diff = test_support::GuestDiff::writable(f.memory);
         later_step(18);
-        EXPECT_FLOAT_EQ(fl(rm::field(0x764C)), 1.0f);
-        EXPECT_EQ(field(0x39FC), 0u);
-        EXPECT_EQ(score(), result == 6 ? 50 : 0);
+        // The end's zone value, the display word cleared and the bonus of
+        // 50 only for result 6.
+        test_support::GuestWrites wr;
+        wr.f32(rm::field(0x764C), 1.0f).u32(rm::field(0x39FC), 0);
+        if (result == 6) wr.u32(kEvent + 0x34, 3 + 50);
+        EXPECT_TRUE(diff.wrote(wr)) << result;
     }
 }
 

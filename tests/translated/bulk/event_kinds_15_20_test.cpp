@@ -1081,10 +1081,14 @@ TEST_F(ObstaclesTest, AirborneAtRestHeightStays) {
     putf(w + 0x44, 3.0f);
     putf(w + 0xA8, 3.0f);
     putf(w + 0xB4, -1.0f);
+    // Across and along the road the obstacle stands off its rest point, so
+    // that a landing or a snap to rest shows.
+    putf(w + 0x40, 12.0f);
+    putf(w + 0x48, 13.0f);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     slot_step();
     EXPECT_EQ(count(kVecSum), 0u);
-    EXPECT_EQ(f.u32(w + 0xBC), 1u);
-    EXPECT_FLOAT_EQ(fl(w + 0x44), 3.0f);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 // A fall that ends exactly at the rest height lands there.
@@ -1097,11 +1101,22 @@ TEST_F(ObstaclesTest, FallEndingAtTheRestHeightLands) {
     putf(w + 0xB4, -2.0f);
     run_corners = {0.0f, 3.0f, 0.0f, 3.0f, 7.0f, 0.0f, 0.0f, 0.0f, 0.0f, 3.0f, 4.0f, 0.0f};
     distance = 4.0;
+    putf(w + 0x74, 9.0f);   // tumbling
+    putf(w + 0xB8, 0.5f);   // and drifting along the road
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     slot_step();
     EXPECT_EQ(count(kVecSum), 1u);
-    EXPECT_EQ(f.u32(w + 0xBC), 0u);
-    EXPECT_FLOAT_EQ(fl(w + 0x44), 3.1f);
     EXPECT_EQ(count(kEffect), 1u);
+    // Landed: at its rest point lifted by 0.1, no longer airborne or
+    // tumbling, rolled with the road and moving along its direction.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .f32(w + 0x44, 3.1f)
+                               .u32(w + 0xBC, 0)
+                               .f32(w + 0x74, 0.0f)
+                               .f32(w + 0x84, static_cast<float>(std::atan2(3.0, 4.0)))
+                               .f32(w + 0xB0, 0.6f)
+                               .f32(w + 0xB4, 0.8f)
+                               .f32(w + 0xB8, 0.0f)));
 }
 
 // Strikes: only the player's, only once; bit 1 of +0x2F0 spares the car.
@@ -1110,26 +1125,30 @@ TEST_F(ObstaclesTest, StrikesCountedOnce) {
     f.put32(w + 0xC0, 1);
     f.put32(w + 0x7C, 1);
     f.put32(w + 0x80, 3);  // struck by another car
+    auto diff = test_support::GuestDiff::writable(f.memory);
     slot_step();
-    EXPECT_EQ(f.u32(w + 0xD0), 0u);
-    EXPECT_FLOAT_EQ(fl(kEvent + 0x2C), 0.0f);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "another car's strike";
 
     for (const bool spared : {false, true}) {
         SCOPED_TRACE(spared);
         f.calls.clear();
         f.put32(w + 0x80, 8);
         f.put32(w + 0xD0, 0);
+        f.put32(w + 0xD4, 0);
         putf(kEvent + 0x2C, 0.0f);
         set_field(0x758C, 0);
         f.put8(kCar + 0x2F0, spared ? 2 : 0);
         putf(kCar + 0x1C4, 4.0f);
         rands = {5, 7};
         next_rand = 0;
+        diff = test_support::GuestDiff::writable(f.memory);
         slot_step();
-        EXPECT_EQ(f.u32(w + 0xD0), 1u);
-        EXPECT_EQ(f.u32(w + 0xD4), 120u);
-        EXPECT_FLOAT_EQ(fl(kEvent + 0x2C), 3.0f);
-        EXPECT_EQ(field(0x758C), 1u);
+        // Struck, its hold, the penalty and the alarm.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                   .u32(w + 0xD0, 1)
+                                   .u32(w + 0xD4, 120)
+                                   .f32(kEvent + 0x2C, 3.0f)
+                                   .u32(rm::field(0x758C), 1)));
         EXPECT_EQ(count(kCrash), spared ? 0u : 1u);
         EXPECT_EQ(count(kVecScale), spared ? 0u : 4u);
         std::vector<std::uint32_t> strike_sounds;
@@ -1149,9 +1168,10 @@ TEST_F(ObstaclesTest, StrikesCountedOnce) {
         }
         // Counted once.
         f.calls.clear();
+        diff = test_support::GuestDiff::writable(f.memory);
         slot_step();
         EXPECT_EQ(count(kCrash), 0u);
-        EXPECT_FLOAT_EQ(fl(kEvent + 0x2C), 3.0f);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "struck again";
     }
 }
 

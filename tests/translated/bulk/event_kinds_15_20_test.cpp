@@ -1181,9 +1181,10 @@ TEST_F(ObstaclesTest, StoppedEventsFinishTheirEntries) {
     f.put8(kOpen + 50, 0);
     f.put32(kTable + 0x20, 1);
     f.put32(kTable + 44 + 0x20, 1);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     slot_step();
-    EXPECT_EQ(entry_slot(0), -2);
-    EXPECT_EQ(entry_slot(1), -2);
+    // Both slots marked finished, nothing else.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kTable + 0x14, 0xFFFFFFFE).u32(kTable + 44 + 0x14, 0xFFFFFFFE)));
 }
 
 // The display: the pass opened and closed with the matrix depth unchanged,
@@ -1193,7 +1194,9 @@ TEST_F(ObstaclesTest, DisplayDrawsKnockedObstacles) {
     const std::vector<std::uint32_t> pass = {0x4044A0, 0x4044E0, 0x409DF0, 0x4052B0, 0x4052C0, 0x4044C0};
     later_scene(19, 3, 0);  // whatever event runs
     f.put32(kTableCount, 0);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x50ADA0, kObject, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "an empty table";
     EXPECT_EQ(addresses(kPass), pass);
     EXPECT_EQ(matrix_depth(), 0);
     EXPECT_EQ(f.calls_to(0x4044E0)[0].args[0], 9u);
@@ -1204,8 +1207,9 @@ TEST_F(ObstaclesTest, DisplayDrawsKnockedObstacles) {
     f.put32(kTable + 0x20, 1);
     f.put8(kOpen + 50, 0);
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x50ADA0, kObject, {});
-    EXPECT_EQ(entry_slot(0), -2);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kTable + 0x14, 0xFFFFFFFE))) << "the stopped entry marked alone";
     EXPECT_EQ(addresses(kPass), pass);
     EXPECT_EQ(matrix_depth(), 0);
     EXPECT_EQ(count(0x405360), 0u);
@@ -1224,7 +1228,9 @@ TEST_F(ObstaclesTest, DisplayDrawsKnockedObstacles) {
         return 0u;
     });
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x50ADA0, kObject, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "drawing a landed obstacle";
     EXPECT_EQ(matrix_depth(), 0);
     ASSERT_EQ(count(0x405360), 1u);
     EXPECT_EQ(f.calls_to(0x405360)[0].args[0], 0x1EE0003u);
@@ -1243,7 +1249,9 @@ TEST_F(ObstaclesTest, DisplayDrawsKnockedObstacles) {
     f.put32(w + 0xBC, 1);
     putf(w + 0x44, 5.0f);
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x50ADA0, kObject, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "drawing a flying obstacle";
     EXPECT_EQ(f.calls_to(0x405360)[0].args[0], 0x1EE0005u);
     EXPECT_EQ(count(kPlace), 0u);
     EXPECT_EQ(f.calls_to(0x40A360)[0].args[0], std::bit_cast<std::uint32_t>(1.0f));
@@ -1379,15 +1387,19 @@ TEST_F(PairPassTest, PassesCounted) {
     putf(pair(3) + 0x14, 5.0f);
     putf(pair(3) + 0x1C, 3000.0f);  // from z 0 to z 5000, in through the near side
     f.put8(kCar + 0x11, 9);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x509FA0, obj, {kEvent});
     EXPECT_EQ(r.removed, 4u);
-    EXPECT_EQ(f.u32(pair(3)), 410u);
-    EXPECT_EQ(f.u32(a + 0xC5C), 0x10000u);
-    EXPECT_EQ(f.u32(b + 0xC5C), 0x10000u);
-    EXPECT_EQ(f.u32(pair(5)), 14u) << "not crossed";
-    EXPECT_EQ(f.u32(kData + 0x70), 1u);
-    EXPECT_FLOAT_EQ(measure(), 25.0f);
-    EXPECT_EQ(field(0x7590), 1u);
+    // Pair 3 freed and its cars retired; pair 5 not crossed; one pass, its
+    // share of the meter and the success signal.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(pair(3), 410)
+                               .u32(pair(3) + 4, 410)
+                               .u32(a + 0xC5C, 0x10000u)
+                               .u32(b + 0xC5C, 0x10000u)
+                               .u32(kData + 0x70, 1)
+                               .f32(kEvent + 0x28, 25.0f)
+                               .u32(rm::field(0x7590), 1)));
     ASSERT_EQ(count(kReaction), 1u);
     EXPECT_EQ(f.calls_to(kReaction)[0].args[0], 1u);
     EXPECT_EQ(f.calls_to(kReaction)[0].args[1], 0x6003Du);

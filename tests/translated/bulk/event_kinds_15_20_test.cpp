@@ -1569,17 +1569,25 @@ TEST_F(PairPassTest, EndBonus) {
         f.put32(kEvent + 0x24, c.result);
         f.put32(kData + 0x70, c.passes);
         f.put32(kEvent + 0x50, c.end_word);
-        f.put32(kEvent + 0x34, 0);
+        f.put32(kEvent + 0x34, 3);
+        // Each case's flags up and its pair linked again, so that every
+        // case's end shows whole.
+        for (const std::uint32_t o : {0x19Cu, 0x1A0u, 0x7654u, 0x7658u}) set_field(o, 1);
+        f.put32(a + 0xC5C, 0x18000);
+        link(0, 12, 410);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         later_step(20);
-        EXPECT_EQ(score(), c.bonus);
         EXPECT_EQ(f.calls_to(kInstall).size(), 1u);
         EXPECT_EQ(f.calls_to(kInstall)[0].args[0], 0u);
+        // The flags down (the lane lock stays), the pair released without
+        // retiring its car, and the bonus added.
+        test_support::GuestWrites wr;
+        for (const std::uint32_t o : {0x19Cu, 0x1A0u, 0x7654u, 0x7658u}) wr.u32(rm::field(o), 0);
+        wr.u32(a + 0xC5C, 0).u32(pair(0), 410);
+        if (c.bonus != 0) wr.u32(kEvent + 0x34, static_cast<std::uint32_t>(3 + c.bonus));
+        EXPECT_TRUE(diff.wrote(wr));
     }
-    for (const std::uint32_t o : {0x19Cu, 0x1A0u, 0x7654u, 0x7658u}) EXPECT_EQ(field(o), 0u) << o;
-    EXPECT_EQ(field(0x7644), 1u) << "the lane lock stays";
-    EXPECT_EQ(f.u32(a + 0xC5C), 0u) << "released without retiring";
-    EXPECT_EQ(f.u32(pair(0)), 410u);
 }
 
 // The segment test against the box's x-z rectangle.
@@ -1736,18 +1744,24 @@ TEST_F(CarLatchTest, EndBonus) {
         f.put32(kEvent + 0x4C, c.a);
         f.put32(kEvent + 0x50, c.b);
         f.put32(kEvent + 0x54, c.c);
-        f.put32(kEvent + 0x34, 0);
+        f.put32(kEvent + 0x34, 3);
         putf(kEvent + 0x5C, -1.0f);
         f.put32(kCar + 0xD18, 3);
+        f.put32(obj + 0x0C, 5);  // the release timer
+        for (const std::uint32_t o : {0x19Cu, 0x7658u, 0x765Cu}) set_field(o, 1);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         later_step(21);
-        EXPECT_EQ(score(), c.score);
-        EXPECT_EQ(f.u32(kCar + 0xD18), 0u);
         EXPECT_EQ(f.calls_to(kInstall)[0].args[0], 0u);
         EXPECT_EQ(f.calls_to(kSound).back().args[0], 33240u);
+        // The flags down but the lane lock, the hold count and the release
+        // timer cleared and the bonus added.
+        test_support::GuestWrites wr;
+        for (const std::uint32_t o : {0x19Cu, 0x7658u, 0x765Cu}) wr.u32(rm::field(o), 0);
+        wr.u32(kCar + 0xD18, 0).u32(obj + 0x0C, 0);
+        if (c.score != 0) wr.u32(kEvent + 0x34, static_cast<std::uint32_t>(3 + c.score));
+        EXPECT_TRUE(diff.wrote(wr));
     }
-    for (const std::uint32_t o : {0x19Cu, 0x7658u, 0x765Cu}) EXPECT_EQ(field(o), 0u) << o;
-    EXPECT_EQ(field(0x7644), 1u);
 }
 
 // ---- Kind 22: hold sections -------------------------------------------------------------
@@ -1784,19 +1798,22 @@ TEST_F(HoldSectionsTest, StartPublishesTheSections) {
     for (const Case c : {Case{0, kList, true, kList, 3}, Case{1, kList, false, 0x5555, 0x6666},
                          Case{0, 0, false, 0, 0}}) {
         SCOPED_TRACE(::testing::Message() << c.mode << " " << c.table);
-        f.write(kObject + 0x0C, std::vector<std::uint8_t>(0x2C, 0x44));
+        f.write(kObject + 0x0C, std::vector<std::uint8_t>(0x30, 0x44));  // and the word past the object's
         f.put32(kData + 0x78, c.mode);
         f.put32(kData + 0x7C, c.table);
         set_field(0x3A00, 0x5555);
         set_field(0x3A04, 0x6666);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         later_step(22);
-        EXPECT_EQ(f.u32(kObject + 0x0C), c.set_up ? 3u : 0u);
-        EXPECT_FLOAT_EQ(fl(kObject + 0x14), c.set_up ? 15.0f : 0.0f) << "the sections' length";
-        EXPECT_EQ(field(0x3A00), c.published);
-        EXPECT_EQ(field(0x3A04), c.shown);
-        for (const std::uint32_t o : {0x10u, 0x18u, 0x1Cu, 0x20u, 0x30u}) EXPECT_EQ(f.u32(kObject + o), 0u) << o;
-        for (const std::uint32_t o : {0x24u, 0x28u, 0x2Cu, 0x34u}) EXPECT_EQ(f.u32(kObject + o), 0xFFFFFFFFu) << o;
+        // The start slot's values (the count and the sections' length from
+        // the set-up), then the table published: nothing else.
+        test_support::GuestWrites wr;
+        wr.u32(kObject + 0x0C, c.set_up ? 3u : 0u).f32(kObject + 0x14, c.set_up ? 15.0f : 0.0f);
+        for (const std::uint32_t o : {0x10u, 0x18u, 0x1Cu, 0x20u, 0x30u}) wr.u32(kObject + o, 0);
+        for (const std::uint32_t o : {0x24u, 0x28u, 0x2Cu, 0x34u}) wr.u32(kObject + o, 0xFFFFFFFFu);
+        if (c.published != 0x5555) wr.u32(rm::field(0x3A00), c.published).u32(rm::field(0x3A04), c.shown);
+        EXPECT_TRUE(diff.wrote(wr));
     }
 }
 
@@ -1837,17 +1854,23 @@ TEST_F(HoldSectionsTest, EndAndBonus) {
         SCOPED_TRACE(result);
         f.calls.clear();
         f.put32(kCar + 0x1058, 0xABCD);
+        f.put32(kCar + 0x105C, 0x1234);  // so that an effect cleared a word long shows
         set_field(0x39FC, 77);
         f.put32(kEvent + 0x24, result);
         f.put32(kEvent + 0x34, 0);
         putf(kEvent + 0x28, 1000.0f);  // r far past 1.0
         putf(kEvent + 0x5C, -1.0f);
+        f.put32(kEvent + 0x34, 3);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         later_step(22);
-        EXPECT_EQ(f.u32(kCar + 0x1058), 0u);
         ASSERT_EQ(count(kSound), 1u);
         EXPECT_EQ(f.calls_to(kSound)[0].args[0], 0x81BCu);
-        EXPECT_EQ(field(0x39FC), 0u);
-        EXPECT_EQ(score(), result == 6 ? 50 - 20 : 0) << "1.0 x 50 - 1.0 x 20";
+        // The car's effect and the display word cleared; for result 6 the
+        // bonus 1.0 x 50 - 1.0 x 20.
+        test_support::GuestWrites wr;
+        wr.u32(kCar + 0x1058, 0).u32(rm::field(0x39FC), 0);
+        if (result == 6) wr.u32(kEvent + 0x34, 3 + 50 - 20);
+        EXPECT_TRUE(diff.wrote(wr));
     }
 }
 

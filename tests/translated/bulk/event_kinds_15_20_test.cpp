@@ -376,31 +376,37 @@ TEST_F(ObjectPushTest, ContactFramesSoundAndFill) {
     f.put32(w + 0x3F8, 1);
     time_left = 23;  // 23 % 7 = 2
     putf(w + 0x40, 126.0f);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     push_step();
     EXPECT_EQ(sounds(), (std::vector<std::uint32_t>{502}));
-    EXPECT_FLOAT_EQ(measure(), 10.0f);
-    EXPECT_EQ(f.u32(kTable + 4), 120u) << "not moved on in contact";
+    // The contact share alone: the entry not moved on in contact.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(kEvent + 0x28, 10.0f)));
     f.put32(w + 0x3F8, 0);
     time_left = 7;
+    diff = test_support::GuestDiff::writable(f.memory);
     push_step();
     EXPECT_EQ(sounds(), (std::vector<std::uint32_t>{502, 500}));
-    EXPECT_FLOAT_EQ(measure(), 10.0f + 6.0f * 2.0f);
-    EXPECT_EQ(f.u32(kTable + 4), 126u);
+    // Out of contact: the samples moved, at 2 each, and the entry moved on.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(kEvent + 0x28, 10.0f + 6.0f * 2.0f).u32(kTable + 4, 126)));
 }
 
 // Phase 4 collects an object past the end (its last samples count); at the
 // end sample it is not collected; phase 5 collects every open one unscored.
 TEST_F(ObjectPushTest, EndSampleAndStateFive) {
     putf(w + 0x40, 200.0f);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     push_step();
-    EXPECT_EQ(f.u32(w + 0x400), 0u);
-    EXPECT_FLOAT_EQ(measure(), 0.0f);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "at the end sample: not collected";
     putf(w + 0x40, 201.0f);
+    diff = test_support::GuestDiff::writable(f.memory);
     push_step();
-    EXPECT_EQ(f.u32(w + 0x400), 1u);
-    EXPECT_EQ(f.u32(w + 0x3F0), 840u);
-    EXPECT_FLOAT_EQ(measure(), 81.0f * 2.0f);
-    EXPECT_EQ(f.u32(kTable + 4), 201u);
+    // Collected with its hit timer, its last samples counted and the entry
+    // moved on.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(w + 0x400, 1)
+                               .u32(w + 0x3F0, 840)
+                               .f32(kEvent + 0x28, 81.0f * 2.0f)
+                               .u32(kTable + 4, 201)));
 
     const std::uint32_t w2 = work(42);
     spawn(1, 8, 42, 150);
@@ -408,13 +414,24 @@ TEST_F(ObjectPushTest, EndSampleAndStateFive) {
     const std::uint32_t w3 = work(43);
     f.put32(w2 + 0x3FC, 8);
     phase(5);
-    const float before = measure();
+    diff = test_support::GuestDiff::writable(f.memory);
     push_step();
-    EXPECT_EQ(f.u32(w2 + 0x400), 1u);
-    EXPECT_EQ(f.u32(w2 + 0x3F0), 840u);
-    EXPECT_EQ(f.u32(w3 + 0x400), 0u) << "another kind";
-    EXPECT_FLOAT_EQ(measure(), before);
     EXPECT_TRUE(sounds().empty());
+    // The open kind-8 object collected unscored (the other kind's left, the
+    // meter kept); the player 5 past it, before mid - 10, lays out entry 0's
+    // copy at the middle, once.
+    const std::uint32_t e = kTable + 44 * 3;
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(w2 + 0x400, 1)
+                               .u32(w2 + 0x3F0, 840)
+                               .u32(kTableCount, 4)
+                               .f32(e, 0.5f)
+                               .u32(e + 4, 150)
+                               .u32(e + 0x10, 8)
+                               .u32(e + 0x14, 0xFFFFFFFF)
+                               .u32(e + 0x18, 0xABCD)
+                               .u32(kObject + 0x10, 1)));
+    EXPECT_EQ(f.u32(w3 + 0x400), 0u) << "another kind";
 }
 
 // The step's dispatch: the phase slot in 2 to 5 (the phase read again after
@@ -1652,17 +1669,26 @@ TEST_F(CarLatchTest, StartPutsTheRecordInForce) {
     speed_record = 0x0C380000;
     rands = std::vector<std::uint32_t>(24, 27);
     f.put32(obj + 0x0C, 5);
+    putf(obj + 0x10, 2.5f);
     f.put32(obj + 0x18, 5);
+    // The record in force of distinct bytes, so that the copy shows.
+    for (std::uint32_t i = 0; i < 70; ++i) f.put8(speed_record + i, static_cast<std::uint8_t>(i + 1));
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     later_step(21);
-    for (std::uint32_t i = 0; i < 7; ++i) {
-        EXPECT_EQ(f.u16(kData + 0x1E + 2 * i), 180u);
-        EXPECT_EQ(f.u16(kData + 0x2C + 2 * i), 180u);
-    }
     EXPECT_EQ(f.calls_to(kInstall)[0].args[0], kData + 0x10);
-    for (std::uint32_t i = 0; i < 24; ++i) EXPECT_EQ(field(4 * i), 7u) << "27 % 10";
-    for (const std::uint32_t o : {0x7644u, 0x19Cu, 0x7658u, 0x765Cu}) EXPECT_EQ(field(o), 1u) << o;
-    EXPECT_EQ(f.u32(obj + 0x0C), 0u);
-    EXPECT_EQ(f.u32(obj + 0x18), 0u);
+    // The start slot's words cleared; the record copied with its two runs
+    // at 180; the random table 27 % 10; the flags up.
+    test_support::GuestWrites wr;
+    wr.u32(obj + 0x0C, 0).f32(obj + 0x10, 0.0f).u32(obj + 0x18, 0);
+    std::vector<std::uint8_t> record(70);
+    for (std::uint32_t i = 0; i < 70; ++i) {
+        const bool run = i >= 0x0E && i < 0x2A;
+        record[i] = run ? static_cast<std::uint8_t>(i % 2 == 0 ? 180 : 0) : static_cast<std::uint8_t>(i + 1);
+    }
+    wr.bytes(kData + 0x10, record);
+    for (std::uint32_t i = 0; i < 24; ++i) wr.u32(rm::field(4 * i), 7);
+    for (const std::uint32_t o : {0x7644u, 0x19Cu, 0x7658u, 0x765Cu}) wr.u32(rm::field(o), 1);
+    EXPECT_TRUE(diff.wrote(wr));
 }
 
 // The voices of the zone frames: every 180th, counts 1 to 5 through the pick

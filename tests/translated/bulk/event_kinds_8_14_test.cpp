@@ -173,6 +173,16 @@ protected:
         putf(kCar + 0x1F8, 200.0f);
     }
     std::uint32_t state() const { return f.u32(kObject + 0x14); }
+    // A frame of a hazard touched while waiting: its record placed from the
+    // work (the height 20 + 3), leaving with one frame counted and its size
+    // the ramp's full 1.0 grown by 0.5; the penalty and the alarm.
+    test_support::GuestWrites hazard_touched(float penalty) const {
+        test_support::GuestWrites wr;
+        wr.u32(kObject + 0x14, 2).u16(kObject + 0x18, 1);
+        wr.f32(kObject + 0x1C, 10.0f).f32(kObject + 0x20, 23.0f).f32(kObject + 0x24, 30.0f);
+        wr.f32(w + 0x90, 1.5f).f32(kEvent + 0x2C, penalty).u32(rm::field(0x758C), 1);
+        return wr;
+    }
     std::uint32_t frames() const { return f.u16(kObject + 0x18); }
     std::uint32_t blinks() const { return f.u8(kObject + 0x1A); }
     void touch() {
@@ -200,29 +210,37 @@ TEST_F(HazardTest, AnUnplacedEntryIsLeftAlone) {
 TEST_F(HazardTest, ATouchWhileWaitingCrashesAndLeaves) {
     touch();
     putf(kCar + 0x2C8, 5.0f);
+    f.put32(kCar + 0x2F8, 7);  // the words the unreduced car's frame clears
+    f.put32(kCar + 0xD90, 9);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     step(9);
+    // The frame's whole difference: the hazard placed from its work and,
+    // touched while waiting, leaving with its first frame counted and its
+    // size past the ramp's full one; the penalty and the alarm; the car
+    // slowed and its two words cleared.
+    EXPECT_TRUE(diff.wrote(hazard_touched(4.0f)
+                               .f32(kCar + 0x2C8, 3.5f)
+                               .u32(kCar + 0x2F8, 0)
+                               .u32(kCar + 0xD90, 0)));
     EXPECT_EQ(called(), (std::vector<std::uint32_t>{0x4A2270, kVecScale, kVecScale, kVecScale, kVecScale}));
     EXPECT_EQ(args(f.calls_to(0x4A2270)[0], 5),
               (std::vector<std::uint32_t>{kCar, 15, 2, f32(0.0f), f32(2.0f)}));
     const auto scales = f.calls_to(kVecScale);
     EXPECT_EQ(args(scales[0], 3), (std::vector<std::uint32_t>{0x82E84C, 0x82E84C, f32(0.9f)}));
     EXPECT_EQ(scales[3].args[0], 0x82E8BCu);
-    EXPECT_FLOAT_EQ(fl(kCar + 0x2C8), 3.5f);
-    EXPECT_FLOAT_EQ(fl(kEvent + 0x2C), 4.0f);
-    EXPECT_EQ(field(0x758C), 1u);
-    EXPECT_EQ(state(), 2u) << "no alert first";
-    EXPECT_EQ(drawn(), 0x460000u);
+    EXPECT_EQ(drawn(), 0x460000u) << "no alert first";
 }
 
 TEST_F(HazardTest, AReducedCarIsNotCrashed) {
     touch();
     f.put8(kCar + 0x2F0, 2);
     f.put32(kCar + 0x2F8, 7);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     step(9);
     EXPECT_EQ(called(), (std::vector<std::uint32_t>{}));
-    EXPECT_FLOAT_EQ(fl(kEvent + 0x2C), 2.0f) << "4 x 0.5";
-    EXPECT_EQ(f.u32(kCar + 0x2F8), 7u);
-    EXPECT_EQ(state(), 2u);
+    // As a touch of the unreduced car, with the penalty 4 x 0.5 and the car
+    // itself left as it was.
+    EXPECT_TRUE(diff.wrote(hazard_touched(2.0f)));
     // Touched again while leaving: the penalty again, the state kept.
     f.put32(kObject + 0x18, 5);
     step(9);
@@ -1153,6 +1171,8 @@ TEST_F(EventKinds814Test, Kind14Digits) {
 
 class NumberCarsTest : public EventKinds814Test {
 protected:
+    // The HUD resources that show the sum.
+    static constexpr std::uint32_t kSumResources[] = {0x5E68, 0x5F08, 0x5FA8};
     std::uint32_t cw = 0;
     void SetUp() override {
         EventKinds814Test::SetUp();
@@ -1191,13 +1211,31 @@ TEST_F(NumberCarsTest, TouchesMoveTheSum) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
-        touch(c.number, c.target, c.sum);
-        EXPECT_EQ(static_cast<std::int16_t>(f.u16(kData + 0x72)), c.after);
-        EXPECT_EQ(field(0x7590), c.closer);
-        EXPECT_EQ(field(0x758C), c.farther);
-        EXPECT_FLOAT_EQ(measure(), c.measure);
+        // The progress and the HUD's shown sums hold others, so that every
+        // write shows.
+        putf(kEvent + 0x28, -1.0f);
+        for (const std::uint32_t r : kSumResources) set_field(r + 4, 0xA5A5);
+        f.put32(cw + 0xD18, static_cast<std::uint32_t>(c.number));
+        f.memory.put16(kData + 0x70, static_cast<std::uint16_t>(c.target));
+        f.memory.put16(kData + 0x72, static_cast<std::uint16_t>(c.sum));
+        set_field(0x758C, 0);
+        set_field(0x7590, 0);
+        f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        step(14);
         EXPECT_EQ(called(), (std::vector<std::uint32_t>{kClose}));
-        EXPECT_EQ(f.u32(rm::kManager + 0x5E68 + 4), static_cast<std::uint32_t>(c.after));
+        EXPECT_FLOAT_EQ(measure(), c.measure);
+        // The touch's whole difference: the sum, the flag of its way, the
+        // progress (as computed, checked above) and the sum shown on the
+        // three HUD resources.
+        test_support::StatedWrites w(f.memory, diff);
+        w.u32(kData + 0x70, static_cast<std::uint16_t>(c.target) |
+                                static_cast<std::uint32_t>(static_cast<std::uint16_t>(c.after)) << 16);
+        w.u32(rm::field(0x7590), c.closer);
+        w.u32(rm::field(0x758C), c.farther);
+        w.u32(kEvent + 0x28, f32(measure()));
+        for (const std::uint32_t r : kSumResources) w.u32(rm::field(r + 4), static_cast<std::uint32_t>(c.after));
+        EXPECT_TRUE(diff.wrote(w.writes()));
     }
     // Out of reach: the radius is 2 for numbers below 10, 10 for the others.
     putf(kCar + 0x14, 8.0f);

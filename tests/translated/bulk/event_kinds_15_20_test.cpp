@@ -646,8 +646,10 @@ TEST_F(LaneChoiceTest, RoadMarkers) {
         SCOPED_TRACE(n);
         f.calls.clear();
         f.memory.put16(kData + 0x74, static_cast<std::uint16_t>(n));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x50DB50, obj, {});
         EXPECT_EQ(r.removed, 0u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the markers draw, writing nothing";
         std::vector<std::uint32_t> want = {kBaseMethod};
         for (std::int16_t i = 0; i < n; ++i) {
             want.push_back(kLanguage);
@@ -783,10 +785,15 @@ TEST_F(LineFollowTest, NoRecordPastTheTable) {
 TEST_F(LineFollowTest, FileWrittenOnceAfterTheEvent) {
     for (const std::uint32_t p : {5u, 6u, 7u, 8u, 7u}) {
         phase(p);
+        const bool first = p == 7 && f.u32(kObject + 0x18) == 0;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         record();
+        // The written mark the first time past the event; nothing else.
+        test_support::GuestWrites wr;
+        if (first) wr.u32(kObject + 0x18, 1);
+        EXPECT_TRUE(diff.wrote(wr)) << p;
     }
     EXPECT_EQ(count(kFileOpen), 1u) << "the line writer ran once; its file does not open";
-    EXPECT_EQ(f.u32(kObject + 0x18), 1u);
 }
 
 // The running frame: the line test in both modes; progress only on the line;
@@ -1533,8 +1540,10 @@ TEST_F(PairPassTest, PairDrawing) {
         if (pairs == 2) place(9, 20.0f, 1.0f);
         f.calls.clear();
         middles.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x509E50, obj, {});
         EXPECT_EQ(r.removed, 0u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the drawing writes nothing";
         std::vector<std::uint32_t> want = open;
         for (std::uint32_t i = 0; i < pairs; ++i) want.insert(want.end(), one.begin(), one.end());
         want.insert(want.end(), close.begin(), close.end());

@@ -609,16 +609,29 @@ TEST_F(LaneChoiceTest, FirstRunningFrameDrawsBothStatics) {
 TEST_F(LaneChoiceTest, CycleCounterAndClose) {
     f.put32(kData + 4, 7);
     f.put32(obj + 0x1204, 29);
+    f.put32(kReminderFrames, 40);
+    // Each frame's whole difference: the cycle and, in phases 4 to 6, the
+    // reminder's frames.
+    const auto frame = [&](std::uint32_t cycle, bool counts) {
+        test_support::GuestWrites wr;
+        wr.u32(obj + 0x1204, cycle);
+        if (counts) wr.u32(kReminderFrames, f.u32(kReminderFrames) + 1);
+        return wr;
+    };
     const std::uint32_t want[] = {30, 0, 1};
     for (const std::uint32_t w : want) {
+        const auto wr = frame(w, true);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         later_step(16);
-        EXPECT_EQ(f.u32(obj + 0x1204), w);
+        EXPECT_TRUE(diff.wrote(wr)) << w;
     }
     for (const std::uint32_t p : {2u, 3u, 5u, 6u}) {
         phase(p);
         f.put32(obj + 0x1204, 10);
+        const auto wr = frame(11, p >= 4);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         later_step(16);
-        EXPECT_EQ(f.u32(obj + 0x1204), 11u) << p;
+        EXPECT_TRUE(diff.wrote(wr)) << p;
     }
     for (const std::uint32_t p : {0u, 7u, 8u}) {
         phase(p);
@@ -629,8 +642,12 @@ TEST_F(LaneChoiceTest, CycleCounterAndClose) {
             EXPECT_EQ(field(0x19C), 0u) << "the override ended first";
             return 0u;
         });
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         later_step(16);
-        EXPECT_EQ(f.u32(obj + 0x1204), 10u) << p;
+        // No cycle outside phases 2 to 6; phase 7 ends the override.
+        test_support::GuestWrites wr;
+        if (p == 7) wr.u32(rm::field(0x19C), 0);
+        EXPECT_TRUE(diff.wrote(wr)) << p;
         EXPECT_EQ(count(kInstall), p == 7 ? 1u : 0u);
         if (p == 7) {
             EXPECT_EQ(f.calls_to(kInstall)[0].args[0], 0u);

@@ -290,12 +290,20 @@ TEST_F(ObjectPushTest, StartFrameLaysOutTheFirstRecordAndTheRate) {
     f.put32(list + 8, 1);
     f.put32(list + 44 + 4, 60);
     f.memory.put16(kEvent, static_cast<std::uint16_t>(-20));
+    // The table's first entries filled, so that every word an append
+    // writes, or one it leaves, shows.
+    f.write(kTable, std::vector<std::uint8_t>(44 * 2, 0xA5));
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     later_step(15);
     EXPECT_EQ(called(), (std::vector<std::uint32_t>{kBaseMethod}));
-    ASSERT_EQ(f.u32(kTableCount), 1u) << "emptied, then the first record; the definition has no runs";
-    EXPECT_EQ(f.u32(kTable + 4), 10u) << "relative to the start, sign-extended";
-    EXPECT_EQ(f.u32(kObject + 0x10), 0u);
     EXPECT_FLOAT_EQ(fl(kObject + 0x0C), 100.0f / (220.0f * 0.5f));
+    // Emptied, then the first record only (the definition has no runs), at
+    // 30 relative to the start -20, sign-extended; the re-layout undone and
+    // the rate (as computed, checked above).
+    test_support::GuestWrites wr;
+    wr.u32(kTableCount, 1).u32(kObject + 0x10, 0).f32(kObject + 0x0C, fl(kObject + 0x0C));
+    appended_entry(wr, 0, 0.0f, 10, 0, 0);
+    EXPECT_TRUE(diff.wrote(wr));
 
     // No list, or one that ends at once: nothing appended.
     for (const std::uint32_t end_at_once : {0u, 1u}) {
@@ -1040,14 +1048,22 @@ TEST_F(ObstaclesTest, StartFrameFillsAndCounts) {
     f.put32(runs + 0x10, 30);
     f.put32(runs + 0x14, 31);
     f.put32(runs + 32, 0xFFFFFFFF);
+    // The table's first entries filled, so that every word an append
+    // writes, or one it leaves, shows.
+    f.write(kTable, std::vector<std::uint8_t>(44 * 4, 0xA5));
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     later_step(19);
     EXPECT_EQ(called(), (std::vector<std::uint32_t>{kVoice}));
-    ASSERT_EQ(f.u32(kTableCount), 3u) << "emptied, then the singles before the run";
-    for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(f.u32(kTable + 44 * i + 4), 10 * (i + 1));
     EXPECT_EQ(f.calls_to(kVoice)[0].args[0], 127u);
     EXPECT_EQ(f.calls_to(kVoice)[0].args[1], 60u);
     EXPECT_EQ(f.calls_to(kVoice)[0].args[2], 11u);
-    EXPECT_EQ(f.u32(kObject + 0x0C), 2u);
+    // Emptied, then the singles before the run; the obstacles counted.
+    test_support::GuestWrites wr;
+    wr.u32(kTableCount, 3).u32(kObject + 0x0C, 2);
+    appended_entry(wr, 0, 0.0f, 10, 9, 0);
+    appended_entry(wr, 1, 0.0f, 20, 4, 0);
+    appended_entry(wr, 2, 0.0f, 30, 9, 0);
+    EXPECT_TRUE(diff.wrote(wr));
 }
 
 // Phases 2 and 3 run the slot without progress; 4 credits before the slot.

@@ -87,13 +87,22 @@ TEST_F(EventKinds814Test, Kind8StartFillsFromBothListsInOrder) {
     f.put32(runs, 2);
     f.put32(runs + 0x10, 300);
     f.put32(runs + 0x14, 310);
+    // The table's first entries filled, so that every word an append
+    // writes, or one it leaves, shows.
+    f.write(kTable, std::vector<std::uint8_t>(44 * 5, 0xA5));
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     step(8);
     EXPECT_EQ(called(), (std::vector<std::uint32_t>{}));
-    ASSERT_EQ(f.u32(kTableCount), 4u) << "emptied, then the singles and the run";
-    const std::int32_t want[] = {30, 31, 300, 305};
-    for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(static_cast<std::int32_t>(f.u32(kTable + 44 * i + 4)), want[i]);
-    EXPECT_EQ(f.u32(kObject + 0x14), 0u);
-    EXPECT_FLOAT_EQ(fl(kObject + 0x10), 25.0f);
+    // Emptied, then the singles (relative to the start -20) and the run of
+    // two from 300 to 310; the frame count cleared and the progress rate
+    // 100 / ((200 - -20) x ...) = 25.
+    test_support::GuestWrites wr;
+    wr.u32(kTableCount, 4).u32(kObject + 0x14, 0).f32(kObject + 0x10, 25.0f);
+    appended_entry(wr, 0, 0.0f, 30, 0, 0);
+    appended_entry(wr, 1, 0.0f, 31, 0, 0);
+    appended_entry(wr, 2, 0.0f, 300, 0, 0);
+    appended_entry(wr, 3, 0.0f, 305, 0, 0);
+    EXPECT_TRUE(diff.wrote(wr));
 }
 
 TEST_F(EventKinds814Test, Kind8PostsOncePassesAndTheVoiceGap) {

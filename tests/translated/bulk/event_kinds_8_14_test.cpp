@@ -1022,20 +1022,22 @@ TEST_F(EventKinds814Test, Kind13LaterSubPartsTagOnlyTheFreeEntries) {
     f.put32(kList, 1);
     f.put32(kList + 0x10, 9);
     rands = {0, 0};
+    auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x50FEE0, kObject, {1});
     EXPECT_EQ(r.removed, 4u);
-    EXPECT_EQ(f.u32(kList + 0x10), 9u);
-    EXPECT_EQ(f.u32(kList + 20 + 0x10), 5u);
-    EXPECT_EQ(f.u32(kList + 40 + 0x10), 5u);
-    EXPECT_EQ(f.u32(kObject + 0x14), 1u);
     EXPECT_EQ(next_rand, 2u) << "one draw per free entry";
+    // The two free entries given sub-part 1's symbol 5, the taken one left;
+    // sub-part 1 assigned.
+    EXPECT_TRUE(diff.wrote(
+        test_support::GuestWrites().u32(kList + 20 + 0x10, 5).u32(kList + 40 + 0x10, 5).u32(kObject + 0x14, 1)));
 
     f.put32(kData + 0x5C, 0);
     f.put32(kObject + 0x18, 0);
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x50FEE0, kObject, {2});
     EXPECT_TRUE(f.calls.empty());
-    EXPECT_EQ(f.u32(kObject + 0x18), 1u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kObject + 0x18, 1))) << "no list: only assigned";
     const auto before = snapshot();
     EXPECT_EQ(f.run(0x50FD80, kObject, {kEvent}).eax, 0u);
     EXPECT_TRUE(snapshot() == before);
@@ -1353,17 +1355,34 @@ TEST_F(EventKinds814Test, Kind14StartDrawsNumbersAndTheTarget) {
     // Entry draws: chance (32767: ordinary), index; then one round of
     // chances, all joining (0 < 0.5).
     rands = {32767, 1, 32767, 2, 32767, 3, 0, 0, 0};
+    // The record in force of distinct bytes, the random table, the sum and
+    // the HUD widget's words holding others, so that each write shows.
+    for (std::uint32_t i = 0; i < 70; ++i) f.put8(kRecord + i, static_cast<std::uint8_t>(i + 1));
+    for (std::uint32_t i = 0; i < 24; ++i) set_field(4 * i, 0xEE);
+    f.memory.put16(kData + 0x72, 7);
+    for (const std::uint32_t o : {kHudWidget + 0x98, kHudWidget + 0x9C, 0x75ECu, 0x75F0u}) set_field(o, 0);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     step(14);
-    EXPECT_EQ(f.u32(kObject + 0x0C), 3u);
-    EXPECT_EQ(f.u32(kList + 0x10), 20u);
-    EXPECT_EQ(f.u32(kList + 20 + 0x10), 30u);
-    EXPECT_EQ(f.u32(kList + 40 + 0x10), 40u);
-    EXPECT_EQ(f.u8(kList + 0x0C), 3);
-    EXPECT_EQ(f.u16(kData + 0x70), 90u) << "one round reaches 90 / 8";
-    EXPECT_EQ(f.u16(kData + 0x1E), 100u) << "speed -1: 100";
     EXPECT_EQ(f.calls_to(kInstall)[0].args[0], kData + 0x10);
-    EXPECT_EQ(field(0x19C), 1u);
-    EXPECT_EQ(field(0x75F0), 1u);
+    // The start's whole difference: the three entries counted, given the
+    // numbers 20, 30 and 40, each marked 3; the target 90 that one round
+    // reaches (90 / 8) and the sum cleared; the record copied with its runs
+    // at 100 (speed -1); the random table (bound 0: all 0); the lane lock and
+    // the override on; the target shown on the HUD widget with the value 1.
+    test_support::GuestWrites wr;
+    wr.u32(kObject + 0x0C, 3).u32(kList + 0x10, 20).u32(kList + 20 + 0x10, 30).u32(kList + 40 + 0x10, 40);
+    for (std::uint32_t i = 0; i < 3; ++i) wr.u8(kList + 20 * i + 0x0C, 3);
+    wr.u16(kData + 0x70, 90).u16(kData + 0x72, 0);
+    std::vector<std::uint8_t> record(70);
+    for (std::uint32_t i = 0; i < 70; ++i) {
+        const bool run = i >= 0x0E && i < 0x2A;
+        record[i] = run ? static_cast<std::uint8_t>(i % 2 == 0 ? 100 : 0) : static_cast<std::uint8_t>(i + 1);
+    }
+    wr.bytes(kData + 0x10, record);
+    for (std::uint32_t i = 0; i < 24; ++i) wr.u32(rm::field(4 * i), 0);
+    wr.u32(rm::field(0x7644), 1).u32(rm::field(0x19C), 1);
+    hud_widget_writes(wr, 1);
+    EXPECT_TRUE(diff.wrote(wr));
 }
 
 // The target joins the drawn numbers round by round: numbers at or below 0

@@ -837,8 +837,17 @@ TEST_F(MarkedCarsTest, PassesRemindOnTheSixth) {
     for (int i = 0; i < 7; ++i) {
         car(9, 140);
         f.calls.clear();
+        const std::uint8_t cycle = f.u8(kObject + 0x1E);
+        const std::uint32_t passes = f.u32(kObject + 0x38);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         step(13);
         reminders.push_back(count(kVoice));
+        // The pass counted (from 0 again after the reminder) and the frame
+        // cycle: the passed car is only closed.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                   .u32(kObject + 0x38, passes > 4 ? 1 : passes + 1)
+                                   .u8(kObject + 0x1E, static_cast<std::uint8_t>(cycle + 1))))
+            << i;
     }
     EXPECT_EQ(reminders, (std::vector<std::size_t>{0, 0, 0, 0, 0, 1, 0}));
     EXPECT_EQ(f.u32(kObject + 0x38), 2u);
@@ -855,8 +864,21 @@ TEST_F(MarkedCarsTest, TouchVoicesRotate) {
         f.put32(cw + 0xD14, 2);
         f.put32(cw + 0xD18, 2);
         f.calls.clear();
+        set_field(0x7590, 0);
+        const std::uint8_t cycle = f.u8(kObject + 0x1E);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         step(13);
         heard.push_back(voices().at(0));
+        // The touch's whole difference: the touch counts (the event's and
+        // the shared one), its share of the meter and the success signal,
+        // the rotation on after every fourth, and the frame cycle.
+        const std::uint32_t n = static_cast<std::uint32_t>(i) + 1;
+        test_support::GuestWrites wr;
+        wr.u8(kData + 0x79, static_cast<std::uint8_t>(n)).u16(kTouchCount, static_cast<std::uint16_t>(n));
+        wr.f32(kEvent + 0x28, 10.0f * static_cast<float>(n)).u32(rm::field(0x7590), 1);
+        if (n % 4 == 0) wr.u32(kTouchRotation, n / 4);
+        wr.u8(kObject + 0x1E, static_cast<std::uint8_t>(cycle + 1));
+        EXPECT_TRUE(diff.wrote(wr)) << i;
     }
     // Set 1 is odd: q = 1, lines v + 6. v: 1, 0, 1, then 2 + 1; 0, 1, 0, 2 + 2.
     EXPECT_EQ(heard, (std::vector<std::uint32_t>{707, 706, 707, 709, 706, 707, 706, 710}));

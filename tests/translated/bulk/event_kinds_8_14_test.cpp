@@ -714,14 +714,36 @@ TEST_F(MarkedCarsTest, TouchDistance) {
         f.put32(cw + 0xD18, 2);
         distance = c.distance;
         putf(kEvent + 0x28, 0.0f);
+        set_field(0x7590, 0);
         f.calls.clear();
+        const std::uint8_t cycle = f.u8(kObject + 0x1E), touches = f.u8(kData + 0x79);
+        const std::uint16_t shared = f.u16(kTouchCount);
+        const std::uint32_t passes = f.u32(kObject + 0x38);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         step(13);
         EXPECT_EQ(count(kDistance), c.asks ? 1u : 0u);
         if (c.asks) {
             EXPECT_EQ(args(f.calls_to(kDistance)[0], 2), (std::vector<std::uint32_t>{cw + 0x14, kCar + 0x14}));
         }
-        EXPECT_FLOAT_EQ(measure(), c.touched ? 10.0f : 0.0f);
         EXPECT_EQ(count(kClose), c.touched || c.behind > 0 ? 1u : 0u);
+        // The frame's whole difference: a target touch counted (the event's
+        // and the shared count), its share of the meter, the success signal
+        // and the passes from 0 again; a car behind untouched a pass; and the
+        // frame cycle.
+        test_support::StatedWrites w(f.memory, diff);
+        if (c.touched) {
+            w.u32(kEvent + 0x28, f32(10.0f));
+            w.u32(rm::field(0x7590), 1);
+            w.u32(kObject + 0x38, 0);
+        } else if (c.behind > 0) {
+            w.u32(kObject + 0x38, passes + 1);
+        }
+        test_support::GuestWrites& wr = w.writes();
+        if (c.touched)
+            wr.u8(kData + 0x79, static_cast<std::uint8_t>(touches + 1))
+                .u16(kTouchCount, static_cast<std::uint16_t>(shared + 1));
+        wr.u8(kObject + 0x1E, static_cast<std::uint8_t>(cycle + 1));
+        EXPECT_TRUE(diff.wrote(wr));
     }
     // Counted by the traffic and not held: touched however far.
     const std::uint32_t cw = car(9, 10);

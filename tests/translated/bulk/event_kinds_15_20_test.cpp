@@ -1776,9 +1776,17 @@ TEST_F(CarLatchTest, ProgressAndLatchStep) {
         putf(kEvent + 0x28, 0.0f);
         f.put32(kCar + 0xD18, 5);
         f.calls.clear();
+        const float run = fl(kData + 0x70);
+        const std::uint32_t frames = f.u32(obj + 0x14);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         later_step(21);
-        EXPECT_FLOAT_EQ(measure(), c.measure * 100.0f / (100.0f * 0.5f));
-        EXPECT_EQ(f.u32(kCar + 0xD18), 4u) << "the latch step ran once: no car holds the player";
+        // The run distance grown by the step of 1 every frame; in the zone,
+        // fast and unlatched, the meter's share and a zone frame; the latch
+        // step ran once (no car holds the player).
+        test_support::GuestWrites wr;
+        wr.f32(kData + 0x70, run + 1.0f).u32(kCar + 0xD18, 4);
+        if (c.measure != 0) wr.f32(kEvent + 0x28, c.measure * 100.0f / (100.0f * 0.5f)).u32(obj + 0x14, frames + 1);
+        EXPECT_TRUE(diff.wrote(wr));
     }
     set_field(0x7664, 1);
     later_step(21);
@@ -1891,11 +1899,19 @@ TEST_F(HoldSectionsTest, RunningFrames) {
     phase(4);
     progress(10.0f, 11.5f);
     putf(kData + 0x70, 9.0f);
+    set_field(0x3A04, 3);  // the sections shown, which a running frame leaves
+    auto diff = test_support::GuestDiff::writable(f.memory);
     later_step(22);
-    EXPECT_FLOAT_EQ(fl(kData + 0x70), 1.5f);
-    EXPECT_EQ(f.u32(kData + 0x74), 1u);
+    // The run distance started and grown by the step of 1.5; the running
+    // step, with no sections set up, finds no current or next section.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .f32(kData + 0x70, 1.5f)
+                               .u32(kData + 0x74, 1)
+                               .u32(kObject + 0x24, 0xFFFFFFFF)
+                               .u32(kObject + 0x28, 0xFFFFFFFF)));
+    diff = test_support::GuestDiff::writable(f.memory);
     later_step(22);
-    EXPECT_FLOAT_EQ(fl(kData + 0x70), 3.0f);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(kData + 0x70, 3.0f))) << "started once, then grown";
     // The running step asks for the car's progress and the button once a
     // frame; the recorder only for the button while the button is up.
     EXPECT_EQ(count(kProgressQuery), 2u);

@@ -1077,8 +1077,10 @@ TEST_F(ObstaclesTest, ProgressOnlyWhileRunning) {
     for (const std::uint32_t p : {2u, 3u}) {
         table_entry(0, 0, 40);
         phase(p);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         later_step(19);
-        EXPECT_FLOAT_EQ(measure(), 0.0f);
+        // The entry closed by the table's drive, nothing credited.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kTable + 0x14, 0xFFFFFFFE))) << p;
     }
     EXPECT_EQ(count(kClose), 2u);
     phase(4);
@@ -1087,8 +1089,13 @@ TEST_F(ObstaclesTest, ProgressOnlyWhileRunning) {
         EXPECT_FLOAT_EQ(measure(), 2.0f) << "credited before the slot";
         return 0u;
     });
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     later_step(19);
-    EXPECT_FLOAT_EQ(fl(kData + 0x70), 2.0f);
+    // The distance and its credit, then the entry closed.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .f32(kData + 0x70, 2.0f)
+                               .f32(kEvent + 0x28, 2.0f)
+                               .u32(kTable + 0x14, 0xFFFFFFFE)));
 }
 
 // Knocked when its event first runs (not moved that frame), then falling
@@ -1100,14 +1107,15 @@ TEST_F(ObstaclesTest, KnockFlyAndLand) {
     putf(w + 0xA8, 3.0f);
     putf(w + 0xA4, 70.0f);
     rands = {4, 2};
+    auto diff = test_support::GuestDiff::writable(f.memory);
     slot_step();
-    EXPECT_EQ(f.u32(w + 0xC0), 1u);
-    EXPECT_EQ(f.u32(kTable + 0x20), 1u);
-    EXPECT_FLOAT_EQ(fl(w + 0x44), 10.0f) << "not moved on its knock";
     EXPECT_EQ(sounds(), (std::vector<std::uint32_t>{611}));
+    // Knocked and its entry started: not moved on its knock.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(w + 0xC0, 1).u32(kTable + 0x20, 1)));
+    diff = test_support::GuestDiff::writable(f.memory);
     slot_step();
-    EXPECT_FLOAT_EQ(fl(w + 0x44), 6.0f);
-    EXPECT_EQ(f.u32(w + 0xBC), 1u);
+    // Falling by its velocity, still airborne.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(w + 0x44, 6.0f)));
     // The run's start rises 3 across a width of 4; its P36 side climbs 4
     // over 3, a slope the landing keeps.
     run_corners = {0.0f, 3.0f, 0.0f, 3.0f, 7.0f, 0.0f, 0.0f, 0.0f, 0.0f, 3.0f, 4.0f, 0.0f};

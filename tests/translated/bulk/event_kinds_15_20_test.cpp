@@ -336,15 +336,22 @@ TEST_F(ObjectPushTest, RelayoutBeforeTheMiddleOnce) {
         f.put32(w + 0x3FC, 0);
         f.put32(kTable + 0x10, 8);
         f.put32(kTableCount, 1);
+        f.write(kTable + 44, std::vector<std::uint8_t>(44, 0xA5));  // so that every word of an append shows
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         push_step();
-        ASSERT_EQ(f.u32(kTableCount), c.relaid ? 2u : 1u);
-        EXPECT_EQ(f.u32(kObject + 0x10), c.relaid ? 1u : 0u);
-        if (!c.relaid) continue;
-        EXPECT_EQ(f.u32(kTable + 44 + 4), 150u) << "at the middle, not moved by the start";
+        // Re-laid: entry 0's copy appended at the middle, not moved by the
+        // start, and the re-layout done; otherwise nothing.
+        test_support::GuestWrites wr;
+        if (c.relaid) {
+            wr.u32(kTableCount, 2).u32(kObject + 0x10, 1);
+            appended_entry(wr, 1, 0.5f, 150, 8, 0xABCD);
+        }
+        EXPECT_TRUE(diff.wrote(wr));
     }
     // The second pass of the same event lays out nothing more.
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     push_step();
-    EXPECT_EQ(f.u32(kTableCount), 2u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 // The copy takes entry 0's kind, slot and value, the middle as its sample and

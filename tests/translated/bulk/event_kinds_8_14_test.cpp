@@ -502,12 +502,15 @@ TEST_F(EventKinds814Test, Kind11SoundAtSevenAndCounting) {
         f.put32(cw + 0xD14, 1);
         f.put32(kObject + 0x0C, c.frames);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         step(11);
         ASSERT_EQ(count(kSound), c.sounds) << c.ahead << " " << c.frames;
         if (c.sounds != 0) {
             EXPECT_EQ(f.calls_to(kSound)[0].args[0], 402u) << "time 7: word 1";
-            EXPECT_EQ(f.u32(kObject + 0x0C), 1u);
         }
+        // The sound frames counted, from 0 again after a sound: nothing else.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kObject + 0x0C, c.sounds != 0 ? 1 : c.frames + 1)))
+            << c.ahead << " " << c.frames;
     }
     const std::uint32_t cw = car(10, 100);
     f.put8(cw + 0xB6C, 1);
@@ -516,9 +519,19 @@ TEST_F(EventKinds814Test, Kind11SoundAtSevenAndCounting) {
     f.put8(held + 0xB6C, 1);
     f.put32(held + 0x2F4, 1);
     f.put32(kObject + 0x10, 0);
-    for (int i = 0; i < 3; ++i) step(11);
-    EXPECT_EQ(f.u32(kObject + 0x10), 3u);
-    EXPECT_FLOAT_EQ(measure(), 6.0f);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const std::uint32_t frames = f.u32(kObject + 0x0C);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        step(11);
+        // The counted car's share of the meter, the success signal (once),
+        // the count and the sound frames; the held car counts for nothing.
+        test_support::StatedWrites w(f.memory, diff);
+        w.u32(kEvent + 0x28, f32(2.0f * static_cast<float>(i + 1)));
+        w.u32(rm::field(0x7590), 1);
+        w.u32(kObject + 0x10, i + 1);
+        w.u32(kObject + 0x0C, frames + 1);
+        EXPECT_TRUE(diff.wrote(w.writes())) << i;
+    }
 }
 
 // The display inside a mode-1 event: a marker on each live car less than 10

@@ -51,7 +51,17 @@ TEST_F(CourseEventsTest, PickWindowIsStartMinus31ToEndPlus29) {
         car_at(c.p);
         set_field(rm::kCurrentRequest, 0);
         const std::uint32_t r = event(0, 100, 200, kr);
-        EXPECT_EQ(pick({r}), c.in ? r : 0u) << c.p;
+        set_field(rm::kRequestList, list_of({r}));
+        const std::uint32_t list = field(rm::kRequestList);
+        f.put32(list + rm::kListCursor, 0x1234);  // so that the cursor's move shows
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        f.run(kPick, kManager, {});
+        // The cursor on the one node looked at, and the event taken only
+        // inside the window.
+        test_support::GuestWrites wr;
+        wr.u32(list + rm::kListCursor, f.u32(list + rm::kListFirst));
+        if (c.in) wr.u32(rm::field(rm::kCurrentRequest), r);
+        EXPECT_TRUE(diff.wrote(wr)) << c.p;
     }
 }
 

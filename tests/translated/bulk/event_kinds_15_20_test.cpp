@@ -1758,8 +1758,16 @@ TEST_F(CarLatchTest, VoiceCountsOneToTwelve) {
     for (std::uint32_t c = 1; c <= 12; ++c) {
         SCOPED_TRACE(c);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         later_step(21);
-        EXPECT_EQ(f.u16(0x856944), c);
+        // The frame's whole difference: the run distance and the meter by
+        // the step of 1, the 180th zone frame, the voice count and, at 6
+        // and 12, the latch's own voice flipped.
+        test_support::GuestWrites wr;
+        wr.f32(kData + 0x70, static_cast<float>(c)).f32(kEvent + 0x28, 2.0f * static_cast<float>(c));
+        wr.u32(obj + 0x14, 180 * c).u16(0x856944, static_cast<std::uint16_t>(c));
+        if (c % 6 == 0) wr.u16(0x856940, static_cast<std::uint16_t>(c / 6 % 2));
+        EXPECT_TRUE(diff.wrote(wr));
         if (c % 6 != 0) {
             ASSERT_EQ(picked().size(), 1u);
             EXPECT_EQ(picked()[0].table, 1u) << "kind 21's table";

@@ -618,14 +618,29 @@ TEST_F(EventKinds814Test, Kind12AnglesAndCommentCadence) {
     putf(kData + 0x7C, 1.0f);
     putf(kCar + 0xE68, 6.0f);
     progress(0.0f, 1.0f);
+    f.put32(kCar + 0xE74, 40);  // the slot the car names, not in use
     struct Angle {
         std::int16_t angle;
         std::uint32_t holds;
+        float distance, measure;  // since the condition last changed; the progress
+        std::uint32_t highlight;
     };
-    for (const Angle a : {Angle{1499, 1}, Angle{-1499, 1}, Angle{1500, 0}, Angle{-1500, 0}}) {
+    for (const Angle a : {Angle{1499, 1, 1.0f, 1.0f, 40}, Angle{-1499, 1, 2.0f, 2.0f, 40},
+                          Angle{1500, 0, 1.0f, 2.0f, 410}, Angle{-1500, 0, 2.0f, 2.0f, 410}}) {
         f.memory.put16(kCar + 0x162, static_cast<std::uint16_t>(a.angle));
+        const std::uint32_t voice_frames = f.u32(kObject + 0x0C);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         step(12);
-        EXPECT_EQ(f.u32(kData + 0x74), a.holds) << a.angle;
+        // The frame's whole difference: the condition flag and its distance,
+        // the progress while it holds, the highlighted slot (none once it
+        // breaks) and the voice frames.
+        test_support::StatedWrites w(f.memory, diff);
+        w.u32(kData + 0x74, a.holds);
+        w.u32(kData + 0x70, f32(a.distance));
+        w.u32(kEvent + 0x28, f32(a.measure));
+        w.u32(rm::field(0x7648), a.highlight);
+        w.u32(kObject + 0x0C, voice_frames + 1);
+        EXPECT_TRUE(diff.wrote(w.writes())) << a.angle;
     }
     f.memory.put16(kCar + 0x162, 0);
     struct Speed {

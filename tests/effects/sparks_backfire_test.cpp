@@ -175,10 +175,17 @@ TEST_F(Sparks, ARefusedSoundStartLeavesNoMatrixWindow) {
 TEST_F(Sparks, AWheelThatBarelyMovedStartsNothingButKeepsItsCountdown) {
     platform::particles_source_ctrl_418540(*pc, kSparkArray, kSparks);
     scrape(0.005f);
+    const auto diff = GuestDiff::writable(m());
     request();
     EXPECT_EQ(count(0x428320), 0u);
+    // Only wheel 0's narrow spread and its countdown, reset and run down by
+    // one: no emitter set-up, no spark, no sound handle.
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .f32(0x92E818, 0.02f)
+                               .f32(0x92E81C, (X87(0.02f) * X87(3.0f)).stored())
+                               .f32(0x92E820, 0.02f)
+                               .u32(0x9366C8, m().u32(0x74FF6C) - 1)));
     EXPECT_EQ(sparks(), 0u);
-    EXPECT_EQ(m().u32(0x9366C8), 9u);
     scrape(0.5f);
     w(wheel(0) + 76, 0);  // no longer scraping: the countdown carries the sparks
     calls.clear();
@@ -208,16 +215,54 @@ TEST_F(Sparks, AMoveOfOneHundredthSparksButStartsNoSound) {
     }
 }
 
+// A side contact's whole difference: wheel 2's wide spread and countdown,
+// emitter 3's set-up for the wheel, and three sparks from the top of the
+// free stack. The birth generator's scale and offset are 0, so each birth
+// value is the emitter's base; the lives are the C runtime generator's
+// next draws. The emitter's words and the free slots hold a pattern first.
 TEST_F(Sparks, ASideContactSparksWithTheWideSpread) {
     platform::particles_source_ctrl_418540(*pc, kSparkArray, kSparks);
     f(wheel(2), 0.5f);
     w(kWork + 0x514 + 4 * 2, 1);
+    f(kRandom + 12, 0.0f);
+    f(kRandom + 16, 0.0f);
+    for (std::uint32_t at = em::kBase; at < em::kSize; ++at) m().put8(kSparks + at, 0xA5);
+    for (std::uint32_t k = 497; k < 500; ++k)
+        for (std::uint32_t at = 4; at < 80; ++at)
+            if (at < 28 || at >= 32) m().put8(kSparkArray + 80 * k + at, 0xA5);  // free: routine word 0
+    const std::uint32_t birth_state = m().u32(kRandom), multiplier = m().u32(kRandom + 4);
+    std::uint32_t crt = c->frontend.random_seed;
+    const auto diff = GuestDiff::writable(m());
     request();
-    EXPECT_EQ(m().u32(0x9366C8 + 8), 9u);
-    EXPECT_EQ(m().f32(0x92E818 + 24), (X87(0.02f) * X87(3.0f)).stored());
-    EXPECT_EQ(m().f32(0x92E818 + 28), 0.02f);
     EXPECT_EQ(sparks(), 3u);
     EXPECT_EQ(count(0x428320), 0u);
+    const float one = 0.02f, three = (X87(0.02f) * X87(3.0f)).stored();
+    const std::uint32_t W = wheel(2);
+    GuestWrites side;
+    side.f32(0x92E818 + 24, three).f32(0x92E818 + 28, one).f32(0x92E818 + 32, three);
+    side.u32(0x9366C8 + 8, m().u32(0x74FF6C) - 1);
+    // A standing car: the base velocity is the lift alone; the path of a
+    // wheel entry at the origin stays at (0, 0.7, 0).
+    const float base[6] = {0.0f, 0.7f, 0.0f, 0.0f, m().f32(0x74FF80), 0.0f};
+    const float spread[6] = {0.01f, 0.01f, 0.01f, three, one, three};
+    for (std::uint32_t i = 0; i < 6; ++i)
+        side.f32(kSparks + em::kBase + 4 * i, base[i]).f32(kSparks + em::kSpread + 4 * i, spread[i]);
+    side.u32(kSparks + em::kColour, 0xFFFFFFFFu).u32(kSparks + em::kAux, W);
+    side.u32(kSparks + em::kFreeCount, 497).u32(kSparks + em::kLive, 3).u32(0x95AF50, kSparks);
+    std::uint32_t state = birth_state;
+    for (int n = 0; n < 3 * 7; ++n) state *= multiplier;
+    side.u32(kRandom, state).u32(0x8A8CE8, state);
+    const std::uint32_t lo = m().u32(0x74FF84), hi = m().u32(0x74FF88);
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        const std::uint32_t q = kSparkArray + 80 * (499 - k);
+        crt = crt * 214013u + 2531011u;
+        side.u32(q, 0x80000000u);
+        for (std::uint32_t i = 0; i < 6; ++i) side.f32(q + 4 + 4 * i, base[i]);
+        side.u32(q + 28, 0x41DCC0).u32(q + 36, lo + ((crt >> 16) & 0x7FFF) * (hi - lo) / 0x7FFF);
+        side.u32(q + 56, 0xFFFFFFFFu).f32(q + 60, 1.0f);
+    }
+    EXPECT_TRUE(diff.wrote(side));
+    EXPECT_EQ(c->frontend.random_seed, crt);
 }
 
 // Which spread a wheel takes: the narrow one when its contact bit meets a
@@ -344,17 +389,52 @@ struct Backfire : RaceRig {
     }
 };
 
+// The burst's whole difference: the emitter's colour, zeroed velocity,
+// last routine and live count, the birth generator's state, and each
+// flame born into a free slot. The birth generator's scale and offset are
+// 0, so every birth value is the emitter's base as it stands; the frame
+// counters are the C runtime generator's next draws.
 TEST_F(Backfire, ABurstFillsTheFreeSlotsAndAlwaysSounds) {
     for (std::uint32_t i = 0; i < 5; ++i) w(kArray + 92 * i + 28, 0x41F9F0);
+    f(kRandom + 12, 0.0f);
+    f(kRandom + 16, 0.0f);
+    const float base[6] = {1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f};
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        f(kFlames + em::kBase + 4 * i, base[i]);
+        f(kFlames + em::kSpread + 4 * i, 0.25f + i);
+    }
+    const std::uint32_t birth_state = m().u32(kRandom), multiplier = m().u32(kRandom + 4);
+    std::uint32_t crt = c->frontend.random_seed;
+    const auto diff = GuestDiff::writable(m());
     request();
     EXPECT_EQ(flames(), 8u);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].address, 0x424940u);
     EXPECT_EQ(calls[0].args[0], 81u);
-    // The first free slot got the first routine's flame: pipe 0, not mirrored.
-    EXPECT_EQ(m().u32(kArray + 92 * 5 + 68), 0u);
-    EXPECT_EQ(m().u32(kArray + 92 * 6 + 68), 1u);
-    EXPECT_EQ(m().u32(kArray + 92 * 7 + 72), 1u);
+    GuestWrites burst;
+    burst.u32(kFlames + em::kColour, m().u32(0x750058)).u32(kFlames + em::kRoutine, 0x41F970);
+    for (std::uint32_t i = 3; i < 6; ++i) burst.f32(kFlames + em::kBase + 4 * i, 0.0f).f32(kFlames + em::kSpread + 4 * i, 0.0f);
+    burst.u32(kFlames + em::kLive, 3).u32(0x95AF50, kFlames);
+    // Three births, each drawing the state and six values from it.
+    std::uint32_t state = birth_state;
+    for (int n = 0; n < 3 * 7; ++n) state *= multiplier;
+    burst.u32(kRandom, state).u32(0x8A8CE8, state);
+    // The first free slot gets the first routine's flame (pipe 0), the next
+    // the second's (pipe 1), the last the third's (pipe 0 mirrored).
+    const std::uint32_t pipe[3] = {0, 1, 0}, mirrored[3] = {0, 0, 1};
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        const std::uint32_t q = kArray + 92 * (5 + k);
+        crt = crt * 214013u + 2531011u;
+        const std::uint32_t frames = 8 + ((crt >> 16) & 0x7FFF) * 10 / 32768;
+        burst.u32(q, 0x80000000u).f32(q + 4, base[0]).f32(q + 8, base[1]).f32(q + 12, base[2]);
+        burst.u32(q + 28, 0x41F9F0).f32(q + 32, m().f32(0x75005C));
+        for (std::uint32_t i = 0; i < 4; ++i) burst.u32(q + 36 + 4 * i, m().u32(0x750060 + 4 * i));
+        if (pipe[k] != 0) burst.u32(q + 68, pipe[k]);
+        if (mirrored[k] != 0) burst.u32(q + 72, mirrored[k]);
+        burst.u32(q + 76, frames);
+    }
+    EXPECT_TRUE(diff.wrote(burst));
+    EXPECT_EQ(c->frontend.random_seed, crt);
     request();  // full: no flame, still the sound
     EXPECT_EQ(calls.size(), 2u);
 }
@@ -375,9 +455,48 @@ TEST_F(Backfire, ABurstFrameNeverAlsoThrowsTheRandomPair) {
     w(kPlayerSummary + 16, 0);
     for (std::uint32_t i = 0; i < 8; ++i) w(kArray + 92 * i + 28, 0);
     c->frontend.random_seed = 0;  // 0 then 2531011: bits 16-17 of the first are 2
+    f(kRandom + 12, 0.0f);
+    f(kRandom + 16, 0.0f);
+    for (std::uint32_t at = em::kBase; at < em::kSize; ++at) m().put8(kFlames + at, 0xA5);
+    const float at_pipe[3] = {1.5f, 2.5f, 3.5f};  // the emitter's base position, left as it is
+    for (std::uint32_t i = 0; i < 3; ++i) f(kFlames + em::kBase + 4 * i, at_pipe[i]);
+    w(kFlames + em::kColour, 0xA5A5A5A5u);
+    w(0x95AF50, 0);
+    const std::uint32_t live = m().u32(kFlames + em::kLive);  // counted up by births, recounted by the run
+    for (std::uint32_t k = 0; k < 2; ++k)
+        for (std::uint32_t at = 0; at < 92; ++at)
+            if (at < 28 || at >= 32) m().put8(kArray + 92 * k + at, at < 4 ? 0 : 0xA5);  // free and hidden
+    const std::uint32_t birth_state = m().u32(kRandom), multiplier = m().u32(kRandom + 4);
+    const auto diff = GuestDiff::writable(m());
     request();
     EXPECT_EQ(flames(), 2u);
     EXPECT_EQ(calls.size(), 1u);
+    // The pair's whole difference: both flames come from pipe 1, the
+    // second seed's bit 16 saying which of the two is mirrored first; each
+    // birth value is the emitter's base (the birth generator's scale and
+    // offset are 0), each frame counter the next draw after the pair's.
+    std::uint32_t crt = 2531011u;
+    crt = crt * 214013u + 2531011u;
+    const std::uint32_t order[2] = {(crt >> 16) & 1u, ((crt >> 16) & 1u) ^ 1u};  // mirrored, by slot
+    GuestWrites pair;
+    pair.u32(kFlames + em::kColour, m().u32(0x750058)).u32(kFlames + em::kRoutine, order[1] != 0 ? 0x41F970 : 0x41F8F0);
+    for (std::uint32_t i = 3; i < 6; ++i) pair.f32(kFlames + em::kBase + 4 * i, 0.0f).f32(kFlames + em::kSpread + 4 * i, 0.0f);
+    pair.u32(kFlames + em::kLive, live + 2).u32(0x95AF50, kFlames);
+    std::uint32_t state = birth_state;
+    for (int n = 0; n < 2 * 7; ++n) state *= multiplier;
+    pair.u32(kRandom, state).u32(0x8A8CE8, state);
+    for (std::uint32_t k = 0; k < 2; ++k) {
+        const std::uint32_t q = kArray + 92 * k;
+        crt = crt * 214013u + 2531011u;
+        pair.u32(q, 0x80000000u);
+        for (std::uint32_t i = 0; i < 3; ++i) pair.f32(q + 4 + 4 * i, at_pipe[i]).f32(q + 16 + 4 * i, 0.0f);
+        pair.u32(q + 28, 0x41F9F0).f32(q + 32, m().f32(0x75005C));
+        for (std::uint32_t i = 0; i < 4; ++i) pair.u32(q + 36 + 4 * i, m().u32(0x750060 + 4 * i));
+        pair.u32(q + 68, 1).u32(q + 72, order[k]);
+        pair.u32(q + 76, 8 + ((crt >> 16) & 0x7FFF) * 10 / 32768);
+    }
+    EXPECT_TRUE(diff.wrote(pair));
+    EXPECT_EQ(c->frontend.random_seed, crt);
 }
 
 TEST_F(Backfire, ALimitBelowAThousandRpmMakesTheThresholdHuge) {

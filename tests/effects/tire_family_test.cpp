@@ -56,6 +56,11 @@ TEST_F(TyreSmoke, TheSmokeTestScoresTheWheelsSlip) {
     }
 }
 
+// The first emission's whole difference. The birth generator's scale and
+// offset are 0, so each birth value is the emitter's base as the emitter
+// leaves it; the puff's life is the C runtime generator's next draw. The
+// emitter's words and the free slot hold other values first, so each write
+// shows.
 TEST_F(TyreSmoke, AShortMoveGivesOnePuffAtTheStartALongOneAPuffPerStep) {
     P p(*pc);
     const std::uint32_t W = wheel(0);
@@ -63,21 +68,51 @@ TEST_F(TyreSmoke, AShortMoveGivesOnePuffAtTheStartALongOneAPuffPerStep) {
     vec(W + 28, 1.0f, 2.0f, 3.0f);
     f(W, 0.2f);  // below the distance per puff, 0.5
     w(W + 88, kColourTables);
+    f(kRandom + 12, 0.0f);
+    f(kRandom + 16, 0.0f);
+    w(kSmoke + em::kRoutine, 0x41D270);
+    w(kSmoke + em::kThreshold, 0x7FF0);
+    for (std::uint32_t i = 3; i < 12; ++i) f(kSmoke + em::kBase + 4 * i, 7.0f + i);
+    f(kSmoke + em::kSize, 0.75f);
+    f(kSmoke + em::kPointSize, 0.875f);
+    w(kSmoke + em::kAux, 0);
+    const std::uint32_t first = kPuffs;
+    for (std::uint32_t at = 4; at < 92; ++at)
+        if (at < 28 || at >= 32) m().put8(first + at, 0xA5);  // free: its routine word stays 0
+    const std::uint32_t birth_state = m().u32(kRandom), multiplier = m().u32(kRandom + 4);
+    const std::uint32_t crt = c->frontend.random_seed * 214013u + 2531011u;
+    const auto diff = GuestDiff::writable(m());
     pd::tire_smoke_41cb30(p, W, 1.0f);
     EXPECT_EQ(puffs(), 1u);
-    EXPECT_EQ(m().f32(kSmoke + em::kBase), 1.0f);
-    EXPECT_EQ(m().f32(kSmoke + em::kBase + 4), 2.2f);  // the start takes this frame's y
-    EXPECT_EQ(m().f32(kSmoke + em::kBase + 8), 3.0f);
-    EXPECT_EQ(m().f32(kSmoke + em::kSpread), 0.01f);
-    const std::uint32_t first = kPuffs;
-    EXPECT_EQ(m().u32(first + 28), 0x41D330u);
-    EXPECT_EQ(m().f32(first + 32), 0.3f);
-    EXPECT_EQ(m().u32(first + 80), 0xC8u);  // the first colour's alpha byte
-    EXPECT_EQ(m().u32(first + 36), 0xC8808080u);  // white light at intensity 1 keeps the colour
-    const std::int32_t frames = m().i32(first + 68);
-    EXPECT_GE(frames, 5);
-    EXPECT_LE(frames, 25);
-    EXPECT_EQ(m().i32(first + 72), frames);
+    GuestWrites one;
+    // White light at intensity 1 keeps the wheel's colours.
+    for (std::uint32_t i = 0; i < 4; ++i) one.u32(0x74FED4 + 4 * i, m().u32(kColourTables + 4 * i));
+    // The start takes this frame's y; the launch (0, 1, 0) x 0.01 of a
+    // standing car, with its lift, is the base velocity.
+    const float start[3] = {1.0f, 2.2f, 3.0f};
+    const float velocity[3] = {0.0f, m().f32(0x74FEA0) + m().f32(0x74FE94), 0.0f};
+    one.u32(kSmoke + em::kRoutine, 0x41D1E0).u32(kSmoke + em::kThreshold, 0x7FFF);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        one.f32(kSmoke + em::kBase + 4 * i, start[i]).f32(kSmoke + em::kBase + 12 + 4 * i, velocity[i]);
+        one.f32(kSmoke + em::kSpread + 4 * i, 0.01f).f32(kSmoke + em::kSpread + 12 + 4 * i, m().f32(0x74FEB8 + 4 * i));
+    }
+    one.f32(kSmoke + em::kSize, m().f32(0x74FE88)).f32(kSmoke + em::kPointSize, m().f32(0x74FE88));
+    one.u32(kSmoke + em::kAux, kCarParams).u32(kSmoke + em::kLive, 1).u32(0x95AF50, kSmoke);
+    std::uint32_t state = birth_state;
+    for (int n = 0; n < 7; ++n) state *= multiplier;
+    one.u32(kRandom, state).u32(0x8A8CE8, state);
+    // The puff: live at the start with the base velocity, the first
+    // colour's alpha byte, a life of trunc(frand x 20) + 5 frames.
+    const auto frames = static_cast<std::uint32_t>(static_cast<double>((crt >> 16) & 0x7FFF) *
+                                                   static_cast<double>(1.0f / 32767.0f) * m().f32(0x74FE80)) + 5;
+    one.u32(first, 0x80000000u);
+    for (std::uint32_t i = 0; i < 3; ++i) one.f32(first + 4 + 4 * i, start[i]).f32(first + 16 + 4 * i, velocity[i]);
+    one.u32(first + 28, 0x41D330).f32(first + 32, 0.3f);
+    for (std::uint32_t i = 0; i < 4; ++i) one.u32(first + 36 + 4 * i, m().u32(kColourTables + 4 * i));
+    one.f32(first + 52, 1.0f).f32(first + 56, 1.0f).f32(first + 60, 0.0f).f32(first + 64, 0.0f);
+    one.u32(first + 68, frames).u32(first + 72, frames).u32(first + 80, 0xC8);
+    EXPECT_TRUE(diff.wrote(one));
+    EXPECT_EQ(c->frontend.random_seed, crt);
 
     f(W, 0.5f);  // exactly the distance per puff: still one, with the least spread
     f(0x74FEA8, 2.0f);
@@ -579,15 +614,25 @@ TEST_F(TyreSmoke, TheServicesRunThroughTheModule) {
     EXPECT_TRUE(c->effects.particle_message.empty()) << c->effects.particle_message;
 }
 
+// An emission of no puffs (none, or a count negative as signed) writes the
+// puffs' colours and emitter 4's set-up, and nothing else. The emitter's
+// words and the colours hold a pattern first, so every write shows.
 TEST_F(TyreSmoke, AnEmissionOfNothingOnlyConfiguresTheEmitter) {
     for (std::uint32_t n : {0u, 0x80000000u, 0xFFFFFFFFu}) {
+        for (std::uint32_t at = em::kRoutine; at < em::kColour; ++at) m().put8(kSmoke + at, 0xA5);
+        for (std::uint32_t at = 0; at < 16; ++at) m().put8(kSmokeColours + at, 0xA5);
+        const auto diff = GuestDiff::writable(m());
         platform::particles_smoke_emit_4208a0(*pc, n, bits_of(4.0f), bits_of(5.0f), bits_of(6.0f), 0x11223344u);
         EXPECT_EQ(puffs(), 0u);
-        EXPECT_EQ(m().f32(kSmoke + em::kBase), 4.0f);
-        EXPECT_EQ(m().f32(kSmoke + em::kBase + 16), 0.01f);
-        EXPECT_EQ(m().f32(kSmoke + em::kSpread + 12), 0.04f);
-        EXPECT_EQ(m().u32(kSmoke + em::kRoutine), 0x4209D0u);
-        EXPECT_EQ(m().u32(kSmokeColours + 12), 0x11223344u);
+        GuestWrites setup;
+        for (std::uint32_t i = 0; i < 4; ++i) setup.u32(kSmokeColours + 4 * i, 0x11223344u);
+        const float base[6] = {4.0f, 5.0f, 6.0f, 0.0f, 0.01f, 0.0f};
+        const float spread[6] = {0.01f, 0.01f, 0.01f, 0.04f, 0.01f, 0.04f};
+        for (std::uint32_t i = 0; i < 6; ++i)
+            setup.f32(kSmoke + em::kBase + 4 * i, base[i]).f32(kSmoke + em::kSpread + 4 * i, spread[i]);
+        setup.f32(kSmoke + em::kSize, m().f32(0x74FE88)).f32(kSmoke + em::kPointSize, m().f32(0x74FE88));
+        setup.u32(kSmoke + em::kThreshold, 0x7FFF).u32(kSmoke + em::kRoutine, 0x4209D0);
+        EXPECT_TRUE(diff.wrote(setup)) << n;
     }
 }
 

@@ -180,11 +180,16 @@ TEST_F(Chains, AStepPassesOverAChainWithoutItsBone) {
         init(0);
         w.memory.put32(kModelData + 128, bone);
         w.memory.putf(0x85A720, 0.01f);
+        w.memory.put32(0x85A710, 0x00A50001);  // slot 0's placement bit among other robots'
         const driving::CourseProbe before = position(0, 3);
+        const auto diff = test_support::GuestDiff::writable(w.memory);
         ctrl(0);
         const driving::CourseProbe after = position(0, 3);
         const bool moved = after.x != before.x || after.y != before.y || after.z != before.z;
         EXPECT_EQ(moved, bone == 3);
+        // Passed over, the chain keeps every joint: the step only clears the
+        // robot's placement bit.
+        if (bone != 3) EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(0x85A710, 0x00A50000)));
     }
 }
 

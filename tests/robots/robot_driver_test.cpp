@@ -179,10 +179,15 @@ TEST_F(Driver, AGestureAfterMoreThan120CountedFrames) {
         state(1);
         w.memory.put32(0x5C0C70, static_cast<u32>(c.gesture));
         w.memory.put16(0x82F58C, c.band);
+        w.memory.put16(0x82F58E, 0xA5A5);  // the half word beside the counter
         steer(0);
+        const auto diff = test_support::GuestDiff::writable(w.memory);
         frame();
-        EXPECT_EQ(state(), c.state) << c.band << " " << c.gesture;
-        EXPECT_EQ(w.memory.u16(0x82F58C), c.band_after) << c.band << " " << c.gesture;
+        // The state when the gesture starts, and the band's counter: nothing else.
+        test_support::GuestWrites gesture;
+        if (c.state != 1) gesture.u32(kState, static_cast<u32>(c.state));
+        gesture.u16(0x82F58C, c.band_after);
+        EXPECT_TRUE(diff.wrote(gesture)) << c.band << " " << c.gesture;
         EXPECT_EQ(w.motions(), c.motions) << c.band << " " << c.gesture;
     }
 }
@@ -202,9 +207,14 @@ TEST_F(Driver, TheEndPhaseWithoutTheEndFlagOrRaceOverDrivesOn) {
         w.answer(0x44FE70, c.flag);
         w.answer(0x450240, c.over);
         state(1);
+        w.memory.put16(0x82F58C, 7);  // a band count off the band: it stays
         steer(-32767);
+        const auto diff = test_support::GuestDiff::writable(w.memory);
         frame();
-        EXPECT_EQ(state(), c.state) << c.flag << " " << c.over;
+        // The end state when the race ends for the driver; else nothing.
+        test_support::GuestWrites ended;
+        if (c.state != 1) ended.u32(kState, static_cast<u32>(c.state));
+        EXPECT_TRUE(diff.wrote(ended)) << c.flag << " " << c.over;
     }
 }
 
@@ -234,11 +244,15 @@ TEST_F(Driver, ASpecialAreaMotionPlaysToItsEnd) {
         w.ended(c.ended);
         w.answer(0x44BCE0, 1);
         w.answer(0x44BD20, 2);
+        w.memory.put16(0x82F58C, 7);  // a band count off the band: it stays
         steer(-32767);
+        const auto diff = test_support::GuestDiff::writable(w.memory);
         frame();
-        EXPECT_EQ(state(), c.state) << c.what;
+        // Back to state 1 when the motion ends; the special-area latch stays 0.
+        test_support::GuestWrites back;
+        if (c.state != 13) back.u32(kState, static_cast<u32>(c.state));
+        EXPECT_TRUE(diff.wrote(back)) << c.what;
         EXPECT_EQ(w.motions(), c.motions) << c.what;
-        EXPECT_EQ(w.memory.u32(0x82F59C), 0u) << c.what;
     }
 }
 
@@ -273,9 +287,14 @@ TEST_F(Driver, TheRecordMotionsConditions) {
         w.answer(0x580F40, 20000);
         w.memory.putf(0x5C1620, 0.0001f);
         for (u32 i = 0; i < 3; ++i) w.memory.put32(0x5C0E90 + 4 * i, 0x50000 + i);
+        w.memory.put16(0x82F58C, 7);  // a band count off the band: it stays
         steer(-32767);
+        const auto diff = test_support::GuestDiff::writable(w.memory);
         frame();
-        EXPECT_EQ(state(), c.state_after) << c.what;
+        // State 12 when the record motion is taken; else nothing.
+        test_support::GuestWrites taken;
+        if (c.state_after != c.state) taken.u32(kState, static_cast<u32>(c.state_after));
+        EXPECT_TRUE(diff.wrote(taken)) << c.what;
         EXPECT_EQ(w.motions(), c.motions) << c.what;
     }
 }
@@ -302,11 +321,14 @@ TEST_F(Driver, ReactionKindsChooseState6Or7) {
         w.memory.put32(RobotsWorld::kCar + 752, k << 2);
         w.memory.put32(0x5C0E60, 0x30006);
         w.memory.put32(0x5C0E80, 0x30007);
+        const auto diff = test_support::GuestDiff::writable(w.memory);
         frame();
         const bool seven = k == 1 || k == 3 || k == 4 || k == 6 || k == 7 || k == 15;
-        EXPECT_EQ(state(), seven ? 7 : 6) << k;
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kState, seven ? 7 : 6))) << k;
         EXPECT_EQ(w.motions(), std::vector<u32>{seven ? 0x30007u : 0x30006u}) << k;
+        const auto again = test_support::GuestDiff::writable(w.memory);
         frame();  // already reacting: nothing new
+        EXPECT_TRUE(again.wrote({})) << k;
         EXPECT_TRUE(w.motions().empty()) << k;
     }
 }
@@ -341,12 +363,18 @@ TEST_F(Driver, RequestsSpecialAreaAndRecordMotion) {
         w.ended(c.ended);
         w.answer(0x44BCE0, c.area);
         w.answer(0x44BD20, static_cast<u32>(c.area_index));
+        w.memory.put16(0x82F58C, 7);  // a band count off the band: it stays
         steer(-32767);
+        const auto diff = test_support::GuestDiff::writable(w.memory);
         frame();
-        EXPECT_EQ(state(), c.state) << c.what;
-        EXPECT_EQ(w.memory.i32(kWork + 104), c.request_after) << c.what;
+        // The state, the request word and the special-area latch, each
+        // where it moves: nothing else.
+        test_support::GuestWrites moved;
+        if (c.state != 1) moved.u32(kState, static_cast<u32>(c.state));
+        if (c.request_after != c.request) moved.u32(kWork + 104, static_cast<u32>(c.request_after));
+        if (c.area_latch != 0) moved.u32(0x82F59C, c.area_latch);
+        EXPECT_TRUE(diff.wrote(moved)) << c.what;
         EXPECT_EQ(w.motions(), c.motions) << c.what;
-        EXPECT_EQ(w.memory.u32(0x82F59C), c.area_latch) << c.what;
     }
 }
 
@@ -458,9 +486,11 @@ TEST_F(Driver, EndSequencePairByStageValue) {
         w.answer(0x44DC50, c.stage);
         state(9);
         w.memory.put32(0x82F590, 0);
+        w.memory.put32(0x82F598, 0xA5A5A5A5u);  // no pair chosen yet
+        const auto diff = test_support::GuestDiff::writable(w.memory);
         frame();
-        EXPECT_EQ(w.memory.u32(0x82F598), c.pair) << c.stage;
-        EXPECT_EQ(w.memory.u32(0x82F590), 1u);
+        // The stage's pair and phase 1: nothing else.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(0x82F598, c.pair).u32(0x82F590, 1))) << c.stage;
     }
 }
 

@@ -2,6 +2,7 @@
 // motion groups, the character load and the heaps' reuse of their blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -341,14 +342,24 @@ TEST_F(Groups, AGroupOf1000BytesTakes996AndItsTrailer) {
     put_group("G04.sz", body);
     t.next = 0x70003000;
     std::string error;
+    const PcRaceMemory before = tables();
+    const auto diff = test_support::GuestDiff::writable(before);
     ASSERT_TRUE(request(4, 0x66, error)) << error;
     EXPECT_EQ(t.next, 0x70004000u);
-    PcRaceMemory m = tables();
-    EXPECT_EQ(m.u32(0x84DD68 + 16), 0x70003000u);
-    EXPECT_EQ(m.u32(0x84D978 + 64), 0x700033E4u);
-    EXPECT_EQ(m.u32(0x700033E4), 0x70003000u);
-    EXPECT_EQ(m.u32(0x700033E8), 0x66u);
-    EXPECT_EQ(m.u32(0x84DE64), 0u);
+    // The tables: the group's block, its slot's trailer address and its
+    // request word (the slot idle and busy clear again, as they were).
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(0x84DD68 + 16, 0x70003000)
+                               .u32(0x84D978 + 64, 0x700033E4)
+                               .u32(0x84D978 + 64 + 12, 0x66)));
+    // The new block, which the tables did not map before, whole: 996 bytes
+    // of the group, then its trailer (the block and the request word).
+    std::vector<std::uint8_t> block(996, 0x11);
+    for (const u32 word : {0x70003000u, 0x66u})
+        for (u32 k = 0; k < 4; ++k) block.push_back(static_cast<std::uint8_t>(word >> (8 * k)));
+    const auto made = std::find_if(t.heap.begin(), t.heap.end(), [](const RobFileHeapBlock& b) { return b.address == 0x70003000; });
+    ASSERT_NE(made, t.heap.end());
+    EXPECT_EQ(made->bytes, block);
     EXPECT_EQ(t.groups, 1u);
     // Loaded: a second request sets the slot idle and loads nothing.
     EXPECT_TRUE(request(4, 0x67, error));

@@ -89,6 +89,11 @@ struct Passenger : ::testing::Test {
     std::vector<u32> voices() const { return w.args_of(0x424940); }
 };
 
+// The voice scheduling words the passenger's init clears, but the queue
+// entries' state words.
+constexpr u32 kClearedVoiceWords[] = {0x82F234, 0x82F238, 0x82F23C, 0x82F5DC, 0x82F5E0, 0x82F328, 0x82F2E8, 0x82F2EC,
+                                      0x82F374, 0x82F228, 0x82F258, 0x82F344, 0x82F2F4, 0x82F5A0, 0x82F240, 0x82F5CC};
+
 TEST_F(Passenger, InitKindAndFirstMotionByMode) {
     struct Case {
         u32 mode;
@@ -116,16 +121,30 @@ TEST_F(Passenger, InitKindAndFirstMotionByMode) {
         x.memory.put32(0x82F2E8, 5);
         x.memory.put32(0x82F268 + 12, 2);
         x.memory.put32(0x82F2F4, 77);
+        // The words init clears hold other values first, so each clear shows;
+        // the byte after the indices is not init's.
+        x.memory.put16(0x82F5A8, 0x1234);
+        for (u32 b = 0x82F5AA; b <= 0x82F5AF; ++b) x.memory.put8(b, static_cast<std::uint8_t>(0xA0 + b - 0x82F5AA));
+        for (u32 at : kClearedVoiceWords) x.memory.put32(at, 0xC0000000u | at);
+        for (u32 i = 0; i < 8; ++i) x.memory.put32(0x82F268 + 16 * i + 12, 0xD0 + i);
+        x.memory.put32(0x82F5BC, 3);
+        x.memory.put32(0x82F5C0, 4);
+        const auto diff = test_support::GuestDiff::writable(x.memory);
         platform::race_robot_passenger_init_4885a0(*x.ctx, kWork);
+        // State 10, the idle frames, the rotating indices, the armed
+        // reaction and the special area cleared, and the voice scheduling
+        // cleared: nothing else (the robot's common init is a call).
+        test_support::GuestWrites init;
+        init.u32(kState, 10).u16(0x82F5A8, 0).u32(0x82F5BC, 0).u32(0x82F5C0, 0);
+        for (u32 b = 0x82F5AA; b <= 0x82F5AE; ++b) init.u8(b, 0);
+        for (u32 at : kClearedVoiceWords) init.u32(at, 0);
+        for (u32 i = 0; i < 8; ++i) init.u32(0x82F268 + 16 * i + 12, 0);
+        EXPECT_TRUE(diff.wrote(init)) << c.mode << " " << c.licence;
         ASSERT_GE(x.calls.size(), 3u);
         EXPECT_EQ(x.calls[0].address, 0x487810u);
         const std::vector<u32> kinds = x.args_of(0x487C30, 1);
         EXPECT_EQ(kinds, std::vector<u32>{c.kind}) << c.mode << " " << c.licence;
         EXPECT_EQ(x.args_of(0x4F2280), std::vector<u32>{c.first}) << c.mode;
-        EXPECT_EQ(x.memory.i32(kState), 10);
-        EXPECT_EQ(x.memory.u32(0x82F2E8), 0u);
-        EXPECT_EQ(x.memory.u32(0x82F268 + 12), 0u);
-        EXPECT_EQ(x.memory.u32(0x82F2F4), 0u);
     }
     CharsWorld x;
     x.memory.put32(0x7C2400, 6);
@@ -668,11 +687,13 @@ TEST_F(Passenger, IdleMotionAfter181FramesAndTheRotatingIndex) {
     frame();
     EXPECT_EQ(state(), 0) << "180 idle frames start nothing";
     EXPECT_EQ(w.memory.u16(0x82F5A8), 181u);
+    w.memory.put8(0x82F5AB, 0xA5);  // the next list's index, beside it
+    const auto diff = test_support::GuestDiff::writable(w.memory);
     frame();
-    EXPECT_EQ(state(), 1);
     EXPECT_EQ(w.motions(), std::vector<u32>{0x61010});
-    EXPECT_EQ(w.memory.u16(0x82F5A8), 0u);
-    EXPECT_EQ(w.memory.u8(0x82F5AA), 1u);
+    // State 1, the idle frames restarted, state 1's list index advanced:
+    // nothing else.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kState, 1).u16(0x82F5A8, 0).u8(0x82F5AA, 1)));
     // A list of one entry keeps the index at 0.
     w.memory.put32(kBlock + 12, 1);
     w.memory.put8(0x82F5AA, 0);
@@ -699,15 +720,17 @@ TEST_F(Passenger, IdleMotionAfter181FramesAndTheRotatingIndex) {
 TEST_F(Passenger, RepeatedRequestAndTheSpecialModelsGesture) {
     state(0);
     w.memory.put32(kWork + 104, 0x65000);
+    w.memory.put16(0x82F5A8, 37);  // idle frames, which a request leaves
+    const auto diff = test_support::GuestDiff::writable(w.memory);
     frame();
-    EXPECT_EQ(state(), 9);
     EXPECT_EQ(w.motions(), std::vector<u32>{0x65000});
-    EXPECT_EQ(w.memory.i32(kWork + 104), -1);
-    EXPECT_EQ(w.memory.u32(kWork + 108), 0x65000u);
+    // State 9, the request taken and remembered: nothing else.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kState, 9).u32(kWork + 104, 0xFFFFFFFF).u32(kWork + 108, 0x65000)));
     w.memory.put32(kWork + 104, 0x65000);
+    const auto again = test_support::GuestDiff::writable(w.memory);
     frame();
-    EXPECT_EQ(state(), 9);
     EXPECT_TRUE(w.motions().empty()) << "the same request only re-enters state 9";
+    EXPECT_TRUE(again.wrote(test_support::GuestWrites().u32(kWork + 104, 0xFFFFFFFF)));
     // A frame through C (here a crash) forgets it.
     w.memory.put32(kCar + 4, 0x10000);
     frame();
@@ -746,11 +769,13 @@ TEST_F(Passenger, Kind7WaitsForEvent712ToFall) {
     EXPECT_EQ(state(), 8);
     w.memory.putf(kCar + 712, 0.0f);
     w.memory.put8(0x82F2F8, 1);
+    w.memory.put8(0x82F2F9, 0xA5);  // the driver's other index, beside it
+    const auto diff = test_support::GuestDiff::writable(w.memory);
     frame();
-    EXPECT_EQ(state(), 7);
     EXPECT_EQ(w.motions(), std::vector<u32>{0x61041}) << "entry 1 of list 4";
     EXPECT_EQ(voices(), std::vector<u32>{901});
-    EXPECT_EQ(w.memory.u8(0x82F2F8), 0u) << "advanced past the count of 2";
+    // State 7 and the shared index advanced past the count of 2: nothing else.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kState, 7).u8(0x82F2F8, 0)));
 }
 
 // The end sequence of state 11 in mode 2: the triple of the stage score,
@@ -769,10 +794,10 @@ TEST_F(Passenger, EndSequenceOfModeTwoWalksItsTriple) {
     const auto phase = [&] { return w.memory.i32(0x82F5B0); };
     state(11);
     w.memory.put32(0x82F5B0, 0);
+    const auto diff = test_support::GuestDiff::writable(w.memory);
     frame();
-    EXPECT_EQ(w.memory.u32(0x82F5B8), plain);
-    EXPECT_EQ(w.memory.i32(0x82F5B4), -1);
-    EXPECT_EQ(phase(), 1);
+    // The stage score's triple, the timer unset, phase 1: nothing else.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(0x82F5B8, plain).u32(0x82F5B4, 0xFFFFFFFF).u32(0x82F5B0, 1)));
     frame();
     EXPECT_EQ(w.motions(), std::vector<u32>{0x69000});
     EXPECT_EQ(w.memory.i32(0x82F5B4), 360);
@@ -834,10 +859,15 @@ TEST_F(Passenger, StageSequencePhases) {
         w.ended(c.ended);
         w.memory.put32(0x82F5B0, static_cast<u32>(c.phase));
         state(15);
+        w.memory.put16(0x82F5A8, 55);  // idle frames, which the way back to seated clears
+        const auto diff = test_support::GuestDiff::writable(w.memory);
         frame();
         EXPECT_EQ(w.motions(), c.motions) << c.phase << " " << c.ended;
-        EXPECT_EQ(w.memory.i32(0x82F5B0), c.phase_after) << c.phase << " " << c.ended;
-        EXPECT_EQ(state(), c.state_after) << c.phase << " " << c.ended;
+        // The phase where it moves, or seated again with no idle frames.
+        test_support::GuestWrites step;
+        if (c.phase_after != c.phase) step.u32(0x82F5B0, static_cast<u32>(c.phase_after));
+        if (c.state_after != 15) step.u32(kState, static_cast<u32>(c.state_after)).u16(0x82F5A8, 0);
+        EXPECT_TRUE(diff.wrote(step)) << c.phase << " " << c.ended;
     }
 }
 
@@ -1107,8 +1137,14 @@ TEST_F(Voices, TheReadIndexWrapsAfterEntrySeven) {
     w.memory.put32(0x82F2EC, 7);
     w.memory.put32(0x82F2E8, 0);
     state(0);
+    const auto diff = test_support::GuestDiff::writable(w.memory);
     frame();
-    EXPECT_EQ(w.memory.i32(0x82F2EC), 0);
+    // The playing head loses its last frame and the read index goes round;
+    // seated, the passenger counts an idle frame: nothing else.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(0x82F268 + 16 * 7 + 4, 0)
+                               .u32(0x82F2EC, 0)
+                               .u16(0x82F5A8, 1)));
     EXPECT_TRUE(voices().empty()) << "an entry already playing is not played again";
 }
 

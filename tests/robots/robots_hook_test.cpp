@@ -323,6 +323,22 @@ TEST_F(Hook, FallbackAsksTheRaceManagerThenTheBulkSet) {
     EXPECT_EQ(fakes::g_order, (std::vector<std::string>{"manager"}));
 }
 
+// A stale robot work of the slot at `index` (robot works from 0x7A01E0),
+// so each default of the common init shows; and the common init's writes.
+constexpr u32 kWorks = 0x7A01E0, kMotionWorks = 0x82F5F0;
+void stale_work(PcRaceMemory& m, u32 index) {
+    for (u32 o = 0; o < 144; ++o) m.put8(kWorks + 144 * index + o, 0xA5);
+    m.put32(kMotionWorks + 164 * index + 24, 0xA5A5A5A5u);
+}
+test_support::GuestWrites& common_init_writes(test_support::GuestWrites& g, u32 index) {
+    const u32 work = kWorks + 144 * index;
+    g.u32(work, index).u32(work + 4, 0x2800C);
+    for (u32 i = 0; i < 16; ++i) g.f32(work + 16 + 4 * i, (i % 5 == 0) ? 1.0f : 0.0f);
+    for (const u32 o : {104u, 108u, 112u, 116u}) g.u32(work + o, 0xFFFFFFFF);
+    for (const u32 o : {120u, 124u, 128u}) g.u32(work + o, 0);
+    return g.u8(work + 132, 0).u8(work + 133, 0).f32(kMotionWorks + 164 * index + 24, 1.0f);
+}
+
 TEST_F(Hook, StartsARobotEventSlot) {
     driving::PcRoutineDescriptor& d = c->routine_descriptors[102];
     d = {0x487810, 0x488450, 0x487880, 0, 0x487980};
@@ -333,7 +349,15 @@ TEST_F(Hook, StartsARobotEventSlot) {
     c->events.slots[370].argument = 0x7A01E0 + 3 * 144;
     c->event_descriptors[370].display_scene = 6;
     m().put32(0x79F010, 0x7A01E0);
+    stale_work(m(), 3);
+    const auto diff = test_support::GuestDiff::writable(m());
     EXPECT_EQ(call(0x440890), 370u);
+    // Guest side: the module's copy of the status byte, and the robot's
+    // common init (its slot index, identity matrix, no requests, its flags,
+    // the cleared words, the motion's speed).
+    test_support::GuestWrites started;
+    started.u8(0x79FB48 + 370, 1);
+    EXPECT_TRUE(diff.wrote(common_init_writes(started, 3)));
     const driving::PcEventSlot& s = c->events.slots[370];
     EXPECT_EQ(s.flags, 1u);
     EXPECT_EQ(r.slot_bytes[370], 1u);
@@ -342,7 +366,6 @@ TEST_F(Hook, StartsARobotEventSlot) {
     EXPECT_EQ(s.display, 0x487880u);
     EXPECT_EQ(s.destructor, 0x487980u);
     EXPECT_EQ(s.display_scene, 6u);
-    EXPECT_EQ(m().u32(0x7A01E0 + 3 * 144), 3u) << "the robot's common init ran";
 }
 
 // With every slot before it busy (by either of the two busy bits), the last
@@ -358,7 +381,14 @@ TEST_F(Hook, TheLastRobotEventSlotAfterTwentyBusyOnes) {
         slot.control = 0;
         slot.argument = 0x7A01E0 + 3 * 144;
         const bool free = (last & 3) == 0;
+        stale_work(m(), 3);
+        const auto diff = test_support::GuestDiff::writable(m());
         EXPECT_EQ(call(0x440890), 382u) << int(last);
+        // A busy last slot changes nothing; a free one takes its status byte
+        // and the robot's common init.
+        test_support::GuestWrites started;
+        if (free) common_init_writes(started.u8(0x79FB48 + 382, 0xE5), 3);
+        EXPECT_TRUE(diff.wrote(started)) << int(last);
         EXPECT_EQ(slot.flags, free ? 0xE5u : last) << int(last);
         EXPECT_EQ(slot.control, free ? 0x488450u : 0u) << int(last);
         for (u32 s = 362; s <= 381; ++s) EXPECT_EQ(c->events.slots[s].control, 0u) << s;
@@ -603,16 +633,23 @@ TEST_F(AreaRows, CourseEndRecordValueAndSpecialArea) {
 }
 
 TEST_F(Hook, AutosceneWorkRowsTakeOnlyEventSixsRequest) {
+    const auto diff = test_support::GuestDiff::writable(m());
     EXPECT_EQ(refused(0x440A60, {292, 9}), 0x440A60u) << "not in event 6";
     c->events.current = 6;
     EXPECT_EQ(refused(0x440A60, {100, 9}), 0x440A60u) << "not the AUTOSCENE size";
+    EXPECT_TRUE(diff.wrote({})) << "refused before anything is stored";
+    const auto take = test_support::GuestDiff::writable(m());
     EXPECT_EQ(call(0x440A60, {292, 9}), kAutosceneWork);
-    EXPECT_EQ(m().u32(kAutosceneWork + 292), kAutosceneWork);
-    EXPECT_EQ(m().u32(kAutosceneWork + 296), 9u);
+    // The two words after the work, and the run's snapshot of the current work.
+    EXPECT_TRUE(take.wrote(test_support::GuestWrites()
+                               .u32(kAutosceneWork + 292, kAutosceneWork)
+                               .u32(kAutosceneWork + 296, 9)
+                               .u32(0x799CA0, kAutosceneWork)));
     EXPECT_EQ(c->events.slots[6].argument, kAutosceneWork);
     EXPECT_EQ(c->events.slots[6].work_end, kAutosceneWork + 292);
-    EXPECT_EQ(m().u32(0x799CA0), kAutosceneWork) << "the run's snapshot follows";
+    const auto drop = test_support::GuestDiff::writable(m());
     EXPECT_EQ(call(0x440B20), 0u);
+    EXPECT_TRUE(drop.wrote({})) << "the free moves only the context's work end";
     EXPECT_EQ(c->events.slots[6].work_end, 0u);
     c->events.current = 7;
     EXPECT_EQ(refused(0x440B20), 0x440B20u);

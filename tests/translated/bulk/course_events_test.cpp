@@ -32,6 +32,12 @@ protected:
         EXPECT_EQ(r.removed, 4u);
         return f.u32(record + kCeState);
     }
+    // Every word of a record but its points, state and kind record filled,
+    // so that a write beside the fields a row sets shows.
+    void fill_record(std::uint32_t r) {
+        for (std::uint32_t o = kCePrevious; o < 0x80; o += 4)
+            if (o != kCeState && o != kCeKindRecord) f.put32(r + o, 0xA5A5A5A5);
+    }
 };
 
 TEST_F(CourseEventsTest, PickWindowIsStartMinus31ToEndPlus29) {
@@ -45,7 +51,17 @@ TEST_F(CourseEventsTest, PickWindowIsStartMinus31ToEndPlus29) {
         car_at(c.p);
         set_field(rm::kCurrentRequest, 0);
         const std::uint32_t r = event(0, 100, 200, kr);
-        EXPECT_EQ(pick({r}), c.in ? r : 0u) << c.p;
+        set_field(rm::kRequestList, list_of({r}));
+        const std::uint32_t list = field(rm::kRequestList);
+        f.put32(list + rm::kListCursor, 0x1234);  // so that the cursor's move shows
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        f.run(kPick, kManager, {});
+        // The cursor on the one node looked at, and the event taken only
+        // inside the window.
+        test_support::GuestWrites wr;
+        wr.u32(list + rm::kListCursor, f.u32(list + rm::kListFirst));
+        if (c.in) wr.u32(rm::field(rm::kCurrentRequest), r);
+        EXPECT_TRUE(diff.wrote(wr)) << c.p;
     }
 }
 
@@ -183,14 +199,20 @@ TEST_F(CourseEventsTest, ApproachStartsTheEventInOrder) {
         f.put32(index, 3);
         set_field(kApproachDone, 1);
         set_field(0x7670, 0x3F800000);
-        set_field(kTrafficReleased, 0);
+        set_field(kTrafficReleased, c.clear ? 0 : 7);  // a release the flag does not ask for shows
         const std::uint32_t r = event(0, c.start, c.start + 100, kr);
+        fill_record(r);
         car_at(static_cast<std::int16_t>(c.start - 30));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(dispatch(r), 1u);
-        EXPECT_EQ(f.u32(index), 4u) << "event_index of the stage's course";
-        EXPECT_EQ(field(kApproachDone), 0u);
-        EXPECT_EQ(field(0x7670), 0u);
-        EXPECT_EQ(field(kTrafficReleased), c.clear);
+        // The states, the attempt counted in event_index of the stage's
+        // course, both approach words cleared and the traffic released only
+        // by the kind record's flag.
+        test_support::GuestWrites wr;
+        wr.u32(r + kCePrevious, 0).u32(r + kCeState, 1).u32(index, 4);
+        wr.u32(rm::field(kApproachDone), 0).u32(rm::field(0x7670), 0);
+        if (c.clear) wr.u32(rm::field(kTrafficReleased), 1);
+        EXPECT_TRUE(diff.wrote(wr));
         std::vector<Logged> want = {{kBannerPrepare, kManager, {kr}}, {kAnnounce, kManager, {kr}}};
         if (c.clear) want.push_back({kTrafficRelease, kManager, {}});
         want.push_back({kPlacementClear, kManager, {}});
@@ -232,15 +254,26 @@ TEST_F(CourseEventsTest, EntryTakesTheFirstSampleAndRunsTheEntryAction) {
         for (const std::uint32_t o : {kCeSampleSum, kCeElapsed, kCeSampleCount}) f.put32(r + o, 0xFFFF);
         f.memory.putf(kCar + 0x1F8, 12.5f);
         car_at(100);
+        // The previous state, the banner phase and the samples hold others
+        // than the entry writes, so that each write shows.
+        f.put32(r + kCePrevious, 9);
+        set_field(kBannerPhase, 9);
+        for (const std::uint32_t o : {kCeStartSample, kCeMeanSample, kCeEndSample}) f.put32(r + o, 0xA5A5A5A5);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto out = f.run(kDispatch, kManager, {r}, 0x5555);
-        EXPECT_EQ(f.u32(r + kCeState), 3u);
-        EXPECT_EQ(field(kBannerPhase), 3u);
-        EXPECT_EQ(fl(r + kCeStartSample), 12.5f);
-        EXPECT_EQ(fl(r + kCeMeanSample), 12.5f);
-        EXPECT_EQ(f.u32(r + kCeSampleSum), 0u);
-        EXPECT_EQ(f.u32(r + kCeElapsed), 0u);
-        EXPECT_EQ(f.u32(r + kCeSampleCount), 0u);
+        // State 3 from 2, the banner's entry phase, both samples the car's
+        // and the sums and count cleared: the end sample left.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                   .u32(r + kCePrevious, 2)
+                                   .u32(r + kCeState, 3)
+                                   .u32(rm::field(kBannerPhase), 3)
+                                   .f32(r + kCeStartSample, 12.5f)
+                                   .f32(r + kCeMeanSample, 12.5f)
+                                   .u32(r + kCeSampleSum, 0)
+                                   .u32(r + kCeElapsed, 0)
+                                   .u32(r + kCeSampleCount, 0)))
+            << c.kind << "/" << c.variant;
         expect_log({{kBannerStep, kManager, {}}, {kPopupStep, kManager, {}}, {kPlacementPass, kManager, {}}});
         // The entry action is the last call and takes the kind record in
         // EAX, which it leaves there.
@@ -259,14 +292,23 @@ TEST_F(CourseEventsTest, InsideAccumulatesTheSamplesInSinglePrecision) {
     for (std::uint32_t i = 0; i < 3; ++i) {
         f.calls.clear();
         f.memory.putf(kCar + 0x1F8, samples[i]);
+        // The previous state and the banner phase hold others than the
+        // frame writes, so that each write shows.
+        f.put32(r + kCePrevious, 9);
+        set_field(kBannerPhase, 9);
+        const std::uint32_t state_before = f.u32(r + kCeState);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(dispatch(r), 4u);
         sum = (driving::X87(sum) + driving::X87(samples[i])).stored();
         elapsed = (driving::X87(elapsed) + driving::X87(1.0f / 60.0f)).stored();
-        EXPECT_EQ(f.u32(r + kCeSampleCount), i + 1);
-        EXPECT_EQ(fl(r + kCeSampleSum), sum);
-        EXPECT_EQ(fl(r + kCeElapsed), elapsed);
-        EXPECT_EQ(fl(r + kCeMeanSample), (driving::X87(sum) / driving::X87(static_cast<double>(i + 1))).stored());
-        EXPECT_EQ(field(kBannerPhase), 4u);
+        const float mean = (driving::X87(sum) / driving::X87(static_cast<double>(i + 1))).stored();
+        // The frame's whole difference: the states, the count, both sums,
+        // the mean and the banner phase.
+        test_support::GuestWrites wr;
+        wr.u32(r + kCePrevious, state_before).u32(r + kCeSampleCount, i + 1).f32(r + kCeSampleSum, sum);
+        wr.f32(r + kCeElapsed, elapsed).f32(r + kCeMeanSample, mean).u32(rm::field(kBannerPhase), 4);
+        if (state_before != 4) wr.u32(r + kCeState, 4);
+        EXPECT_TRUE(diff.wrote(wr)) << i;
         expect_log({{kGaugeOnSprites, kManager, {r}},
                     {kBannerStep, kManager, {}},
                     {kPopupStep, kManager, {}},
@@ -290,16 +332,34 @@ TEST_F(CourseEventsTest, PastTheEndGradesScoresThenWrapsUp) {
     set_field(kActivePlacements, 0x12340);
     set_field(0x7644, 9);
     for (std::uint32_t i = 0; i < 19; ++i) set_field(kLamps + 4 * i, 1);
+    // The words the wrap-up writes hold others, so that each write shows.
+    f.put32(r + kCePrevious, 9);
+    f.put32(r + kCeEndSample, 0xA5A5A5A5);
+    f.put32(r + kCeBaseScore, 0xA5A5A5A5);
+    for (const std::uint32_t o : {0x194u, 0x198u, kBandRebuild, 0x3A0Cu, 0x3A10u, kBannerPhase, kPopupPhase})
+        set_field(o, 0x3F800000);
     car_at(201);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(dispatch(r), 5u);
-    EXPECT_EQ(f.u32(r + kCeGrade), 4u) << "graded (45 meets 40)";
-    EXPECT_EQ(f.u32(r + kCeBaseScore), 45u) << "scored after the grade";
-    EXPECT_EQ(fl(r + kCeEndSample), 3.0f);
-    EXPECT_EQ(field(kTrafficReleased), 0u);
-    EXPECT_EQ(field(0x19C), 0u);
+    // Graded (45 meets 40), then scored: the base and the level bonus of
+    // grade 4 (level 0, no race area, a mean of 0); the end sample; the
+    // traffic, the words +0x194 to +0x19C and the states.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(r + kCePrevious, 4)
+                               .u32(r + kCeState, 5)
+                               .u32(r + kCeGrade, 4)
+                               .u32(r + kCeBaseScore, 45)
+                               .u32(r + kCeBonusScore, 100)
+                               .f32(r + kCeEndSample, 3.0f)
+                               .u32(rm::field(kTrafficReleased), 0)
+                               .f32(rm::field(0x194), 0.0f)
+                               .f32(rm::field(0x198), 0.0f)
+                               .u32(rm::field(0x19C), 0)))
+        << "state 5";
     expect_log({{kBannerStep, kManager, {}}, {kPopupStep, kManager, {}}, {kEndAction, kAnyEcx, {0}}});
 
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(dispatch(r), 6u);
     std::vector<Logged> want = {{kBook, kManager, {r}},
                                 {kTrafficRelease, kManager, {}},
@@ -313,13 +373,14 @@ TEST_F(CourseEventsTest, PastTheEndGradesScoresThenWrapsUp) {
     want.push_back({kPlacementMarks, kManager, {0x12340, 0}});
     want.push_back({kHeldRelease, kManager, {}});
     expect_log(want);
-    EXPECT_EQ(field(kBandRebuild), 1u);
-    EXPECT_EQ(field(0x3A0C), 0u);
-    EXPECT_EQ(field(0x3A10), 0u);
-    EXPECT_EQ(field(kBannerPhase), 5u);
-    EXPECT_EQ(field(kPopupPhase), 4u);
-    EXPECT_EQ(field(0x7644), 0u);
-    for (std::uint32_t i = 0; i < 19; ++i) EXPECT_EQ(field(kLamps + 4 * i), 0u);
+    // The band rebuilt with its fade and rate cleared, the banner and pop-up
+    // phases, every lamp out, the word +0x7644 and the states.
+    test_support::GuestWrites wr;
+    wr.u32(r + kCePrevious, 5).u32(r + kCeState, 6);
+    wr.u32(rm::field(kBandRebuild), 1).f32(rm::field(0x3A0C), 0.0f).f32(rm::field(0x3A10), 0.0f);
+    wr.u32(rm::field(kBannerPhase), 5).u32(rm::field(kPopupPhase), 4).u32(rm::field(0x7644), 0);
+    for (std::uint32_t i = 0; i < 19; ++i) wr.u32(rm::field(kLamps + 4 * i), 0);
+    EXPECT_TRUE(diff.wrote(wr)) << "state 6";
 
     // Finished: nothing more.
     f.calls.clear();
@@ -330,9 +391,12 @@ TEST_F(CourseEventsTest, PastTheEndGradesScoresThenWrapsUp) {
 TEST_F(CourseEventsTest, JumpingPastTheEndGetsNoWrapUp) {
     const std::uint32_t r = event(0, 100, 200, kind_record(0, 1), 0);
     car_at(300);
+    fill_record(r);  // so that a grade, a score, a sample or a booking written shows
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(dispatch(r), 7u);
     EXPECT_TRUE(f.calls.empty());
-    EXPECT_EQ(f.u32(r + kCeGrade), 0u);
+    // Only the states: the previous one noted, 7 at once.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(r + kCePrevious, 0).u32(r + kCeState, 7)));
 }
 
 // ---- Grade and score -----------------------------------------------------------
@@ -364,15 +428,20 @@ TEST_F(CourseEventsTest, GradeTakesTheLastThresholdMetUnderTheCap) {
     };
     for (const GradeCase& c : cases) {
         const std::uint32_t r = event(0, 0, 0, 0);
+        fill_record(r);
         f.memory.putf(r + kCeMeasure, c.measure);
         f.memory.putf(r + kCeMeasureBase, c.base);
         f.put32(r + kCeGrade, c.previous);
         f.put32(r + kCeCap1, c.cap1);
         f.put32(r + kCeCap2, c.cap2);
         f.put32(r + kCeCap3, c.cap3);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto out = f.run(kGrade, 0x1234, {r});
         EXPECT_EQ(out.eax, c.grade) << c.name;
-        EXPECT_EQ(f.u32(r + kCeGrade), c.grade) << c.name;
+        // The grade alone (a kept grade shows no write).
+        test_support::StatedWrites w(f.memory, diff);
+        w.u32(r + kCeGrade, c.grade);
+        EXPECT_TRUE(diff.wrote(w.writes())) << c.name;
         EXPECT_EQ(out.removed, 4u);
     }
     EXPECT_TRUE(f.calls.empty());
@@ -402,6 +471,7 @@ TEST_F(CourseEventsTest, ScoreCapsTheBaseAndAddsBonusesFromGrade4) {
     f.put32(kArea + 12, 0);
     for (const Case& c : cases) {
         const std::uint32_t r = event(0, 0, 0, 0);
+        fill_record(r);
         f.memory.putf(r + kCeMeasure, c.measure);
         f.memory.putf(r + kCeMeasureBase, 0);
         f.put32(r + kCeGrade, c.grade);
@@ -410,9 +480,13 @@ TEST_F(CourseEventsTest, ScoreCapsTheBaseAndAddsBonusesFromGrade4) {
         set_field(kLevel, c.level);
         f.put32(kAreaPointer, c.area ? kArea : 0);
         f.put8(kArea + 12, static_cast<std::uint8_t>(c.area_byte));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto out = f.run(kScore, kManager, {r});
-        EXPECT_EQ(f.u32(r + kCeBaseScore), c.base) << c.name;
-        EXPECT_EQ(f.u32(r + kCeBonusScore), c.bonus) << c.name;
+        // Both scores and nothing else (a bonus of 0 added shows no write).
+        test_support::StatedWrites w(f.memory, diff);
+        w.u32(r + kCeBaseScore, c.base);
+        w.u32(r + kCeBonusScore, c.bonus);
+        EXPECT_TRUE(diff.wrote(w.writes())) << c.name;
         EXPECT_EQ(out.eax, c.base + c.bonus) << c.name;
         EXPECT_EQ(out.removed, 4u);
     }

@@ -290,12 +290,20 @@ TEST_F(ObjectPushTest, StartFrameLaysOutTheFirstRecordAndTheRate) {
     f.put32(list + 8, 1);
     f.put32(list + 44 + 4, 60);
     f.memory.put16(kEvent, static_cast<std::uint16_t>(-20));
+    // The table's first entries filled, so that every word an append
+    // writes, or one it leaves, shows.
+    f.write(kTable, std::vector<std::uint8_t>(44 * 2, 0xA5));
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     later_step(15);
     EXPECT_EQ(called(), (std::vector<std::uint32_t>{kBaseMethod}));
-    ASSERT_EQ(f.u32(kTableCount), 1u) << "emptied, then the first record; the definition has no runs";
-    EXPECT_EQ(f.u32(kTable + 4), 10u) << "relative to the start, sign-extended";
-    EXPECT_EQ(f.u32(kObject + 0x10), 0u);
     EXPECT_FLOAT_EQ(fl(kObject + 0x0C), 100.0f / (220.0f * 0.5f));
+    // Emptied, then the first record only (the definition has no runs), at
+    // 30 relative to the start -20, sign-extended; the re-layout undone and
+    // the rate (as computed, checked above).
+    test_support::GuestWrites wr;
+    wr.u32(kTableCount, 1).u32(kObject + 0x10, 0).f32(kObject + 0x0C, fl(kObject + 0x0C));
+    appended_entry(wr, 0, 0.0f, 10, 0, 0);
+    EXPECT_TRUE(diff.wrote(wr));
 
     // No list, or one that ends at once: nothing appended.
     for (const std::uint32_t end_at_once : {0u, 1u}) {
@@ -328,15 +336,22 @@ TEST_F(ObjectPushTest, RelayoutBeforeTheMiddleOnce) {
         f.put32(w + 0x3FC, 0);
         f.put32(kTable + 0x10, 8);
         f.put32(kTableCount, 1);
+        f.write(kTable + 44, std::vector<std::uint8_t>(44, 0xA5));  // so that every word of an append shows
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         push_step();
-        ASSERT_EQ(f.u32(kTableCount), c.relaid ? 2u : 1u);
-        EXPECT_EQ(f.u32(kObject + 0x10), c.relaid ? 1u : 0u);
-        if (!c.relaid) continue;
-        EXPECT_EQ(f.u32(kTable + 44 + 4), 150u) << "at the middle, not moved by the start";
+        // Re-laid: entry 0's copy appended at the middle, not moved by the
+        // start, and the re-layout done; otherwise nothing.
+        test_support::GuestWrites wr;
+        if (c.relaid) {
+            wr.u32(kTableCount, 2).u32(kObject + 0x10, 1);
+            appended_entry(wr, 1, 0.5f, 150, 8, 0xABCD);
+        }
+        EXPECT_TRUE(diff.wrote(wr));
     }
     // The second pass of the same event lays out nothing more.
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     push_step();
-    EXPECT_EQ(f.u32(kTableCount), 2u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 // The copy takes entry 0's kind, slot and value, the middle as its sample and
@@ -376,31 +391,37 @@ TEST_F(ObjectPushTest, ContactFramesSoundAndFill) {
     f.put32(w + 0x3F8, 1);
     time_left = 23;  // 23 % 7 = 2
     putf(w + 0x40, 126.0f);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     push_step();
     EXPECT_EQ(sounds(), (std::vector<std::uint32_t>{502}));
-    EXPECT_FLOAT_EQ(measure(), 10.0f);
-    EXPECT_EQ(f.u32(kTable + 4), 120u) << "not moved on in contact";
+    // The contact share alone: the entry not moved on in contact.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(kEvent + 0x28, 10.0f)));
     f.put32(w + 0x3F8, 0);
     time_left = 7;
+    diff = test_support::GuestDiff::writable(f.memory);
     push_step();
     EXPECT_EQ(sounds(), (std::vector<std::uint32_t>{502, 500}));
-    EXPECT_FLOAT_EQ(measure(), 10.0f + 6.0f * 2.0f);
-    EXPECT_EQ(f.u32(kTable + 4), 126u);
+    // Out of contact: the samples moved, at 2 each, and the entry moved on.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(kEvent + 0x28, 10.0f + 6.0f * 2.0f).u32(kTable + 4, 126)));
 }
 
 // Phase 4 collects an object past the end (its last samples count); at the
 // end sample it is not collected; phase 5 collects every open one unscored.
 TEST_F(ObjectPushTest, EndSampleAndStateFive) {
     putf(w + 0x40, 200.0f);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     push_step();
-    EXPECT_EQ(f.u32(w + 0x400), 0u);
-    EXPECT_FLOAT_EQ(measure(), 0.0f);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "at the end sample: not collected";
     putf(w + 0x40, 201.0f);
+    diff = test_support::GuestDiff::writable(f.memory);
     push_step();
-    EXPECT_EQ(f.u32(w + 0x400), 1u);
-    EXPECT_EQ(f.u32(w + 0x3F0), 840u);
-    EXPECT_FLOAT_EQ(measure(), 81.0f * 2.0f);
-    EXPECT_EQ(f.u32(kTable + 4), 201u);
+    // Collected with its hit timer, its last samples counted and the entry
+    // moved on.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(w + 0x400, 1)
+                               .u32(w + 0x3F0, 840)
+                               .f32(kEvent + 0x28, 81.0f * 2.0f)
+                               .u32(kTable + 4, 201)));
 
     const std::uint32_t w2 = work(42);
     spawn(1, 8, 42, 150);
@@ -408,13 +429,24 @@ TEST_F(ObjectPushTest, EndSampleAndStateFive) {
     const std::uint32_t w3 = work(43);
     f.put32(w2 + 0x3FC, 8);
     phase(5);
-    const float before = measure();
+    diff = test_support::GuestDiff::writable(f.memory);
     push_step();
-    EXPECT_EQ(f.u32(w2 + 0x400), 1u);
-    EXPECT_EQ(f.u32(w2 + 0x3F0), 840u);
-    EXPECT_EQ(f.u32(w3 + 0x400), 0u) << "another kind";
-    EXPECT_FLOAT_EQ(measure(), before);
     EXPECT_TRUE(sounds().empty());
+    // The open kind-8 object collected unscored (the other kind's left, the
+    // meter kept); the player 5 past it, before mid - 10, lays out entry 0's
+    // copy at the middle, once.
+    const std::uint32_t e = kTable + 44 * 3;
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(w2 + 0x400, 1)
+                               .u32(w2 + 0x3F0, 840)
+                               .u32(kTableCount, 4)
+                               .f32(e, 0.5f)
+                               .u32(e + 4, 150)
+                               .u32(e + 0x10, 8)
+                               .u32(e + 0x14, 0xFFFFFFFF)
+                               .u32(e + 0x18, 0xABCD)
+                               .u32(kObject + 0x10, 1)));
+    EXPECT_EQ(f.u32(w3 + 0x400), 0u) << "another kind";
 }
 
 // The step's dispatch: the phase slot in 2 to 5 (the phase read again after
@@ -528,15 +560,19 @@ TEST_F(LaneChoiceTest, ReminderAt599AndVariantSeven) {
         f.put32(kData + 4, c.variant);
         f.put32(kReminderFrames, 599);
         f.put32(kReminderIndex, c.index);
+        const std::uint32_t cycle = f.u32(obj + 0x1204);
+        auto diff = test_support::GuestDiff::writable(f.memory);
         later_step(16);
+        // The reminder's index and frames and the cycle: nothing else.
+        test_support::GuestWrites wr;
+        wr.u32(kReminderIndex, c.index + 1).u32(kReminderFrames, 600).u32(obj + 0x1204, cycle == 30 ? 0 : cycle + 1);
+        EXPECT_TRUE(diff.wrote(wr));
         // The variants' checks run in the set and find no sign to take.
         EXPECT_EQ(called(), (std::vector<std::uint32_t>{kVoice}));
         const PcRaceCall voice = f.calls_to(kVoice)[0];
         EXPECT_EQ(voice.args[0], c.voice);
         EXPECT_EQ(voice.args[1], 60u);
         EXPECT_EQ(voice.args[2], 0u);
-        EXPECT_EQ(f.u32(kReminderIndex), c.index + 1);
-        EXPECT_EQ(f.u32(kReminderFrames), 600u);
         // The next frame is not due.
         f.calls.clear();
         later_step(16);
@@ -570,11 +606,17 @@ TEST_F(LaneChoiceTest, FirstRunningFrameDrawsBothStatics) {
     f.put32(kReminderGuards, 0);
     rands = {41, 1199};
     f.put32(kData + 4, 2);
+    f.put32(obj + 0x1204, 5);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     later_step(16);
-    EXPECT_EQ(f.u32(kReminderGuards), 3u);
-    EXPECT_EQ(f.u32(kReminderIndex), 42u) << "drawn 41, then one reminder";
-    EXPECT_EQ(f.u32(kReminderFrames), 1200u);
     EXPECT_EQ(f.calls_to(kVoice)[0].args[0], 720u) << "42 % 3 = 0";
+    // Both statics drawn and guarded, the index 41 then one reminder, the
+    // frames from 1199 on, and the cycle counted.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(kReminderGuards, 3)
+                               .u32(kReminderIndex, 42)
+                               .u32(kReminderFrames, 1200)
+                               .u32(obj + 0x1204, 6)));
 }
 
 // The cycle: 29, 30, 0 in phases 2 to 6; not in 0, 1 or 7; phase 7 ends the
@@ -582,16 +624,29 @@ TEST_F(LaneChoiceTest, FirstRunningFrameDrawsBothStatics) {
 TEST_F(LaneChoiceTest, CycleCounterAndClose) {
     f.put32(kData + 4, 7);
     f.put32(obj + 0x1204, 29);
+    f.put32(kReminderFrames, 40);
+    // Each frame's whole difference: the cycle and, in phases 4 to 6, the
+    // reminder's frames.
+    const auto frame = [&](std::uint32_t cycle, bool counts) {
+        test_support::GuestWrites wr;
+        wr.u32(obj + 0x1204, cycle);
+        if (counts) wr.u32(kReminderFrames, f.u32(kReminderFrames) + 1);
+        return wr;
+    };
     const std::uint32_t want[] = {30, 0, 1};
     for (const std::uint32_t w : want) {
+        const auto wr = frame(w, true);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         later_step(16);
-        EXPECT_EQ(f.u32(obj + 0x1204), w);
+        EXPECT_TRUE(diff.wrote(wr)) << w;
     }
     for (const std::uint32_t p : {2u, 3u, 5u, 6u}) {
         phase(p);
         f.put32(obj + 0x1204, 10);
+        const auto wr = frame(11, p >= 4);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         later_step(16);
-        EXPECT_EQ(f.u32(obj + 0x1204), 11u) << p;
+        EXPECT_TRUE(diff.wrote(wr)) << p;
     }
     for (const std::uint32_t p : {0u, 7u, 8u}) {
         phase(p);
@@ -602,8 +657,12 @@ TEST_F(LaneChoiceTest, CycleCounterAndClose) {
             EXPECT_EQ(field(0x19C), 0u) << "the override ended first";
             return 0u;
         });
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         later_step(16);
-        EXPECT_EQ(f.u32(obj + 0x1204), 10u) << p;
+        // No cycle outside phases 2 to 6; phase 7 ends the override.
+        test_support::GuestWrites wr;
+        if (p == 7) wr.u32(rm::field(0x19C), 0);
+        EXPECT_TRUE(diff.wrote(wr)) << p;
         EXPECT_EQ(count(kInstall), p == 7 ? 1u : 0u);
         if (p == 7) {
             EXPECT_EQ(f.calls_to(kInstall)[0].args[0], 0u);
@@ -619,8 +678,10 @@ TEST_F(LaneChoiceTest, RoadMarkers) {
         SCOPED_TRACE(n);
         f.calls.clear();
         f.memory.put16(kData + 0x74, static_cast<std::uint16_t>(n));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x50DB50, obj, {});
         EXPECT_EQ(r.removed, 0u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the markers draw, writing nothing";
         std::vector<std::uint32_t> want = {kBaseMethod};
         for (std::int16_t i = 0; i < n; ++i) {
             want.push_back(kLanguage);
@@ -693,15 +754,17 @@ TEST_F(LineFollowTest, StartResetsTheRecorderAndCountsTheLine) {
 // nothing but lowers the last sample; first sight at 5 records 0 to 5.
 TEST_F(LineFollowTest, RecorderSamples) {
     f.put32(kObject + 0x14, 0xFFFFFFFF);
+    f.put32(kObject + 0x10, 0);
     at(5);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     record();
-    EXPECT_EQ(recorded(), 6u);
-    EXPECT_EQ(last(), 5);
-    for (std::uint32_t i = 0; i < 6; ++i) {
-        EXPECT_FLOAT_EQ(fl(kRecordedLine + 8 * i), 88.0f);
-        EXPECT_FLOAT_EQ(fl(kRecordedLine + 8 * i + 4), 0.5f) << "(15 - 10) x 10 / 100";
-    }
     EXPECT_EQ(count(kQuad), 6u);
+    // Records 0 to 5 alike: the speed and the place across, (15 - 10) x 10
+    // / 100; the count and the last sample.
+    test_support::GuestWrites first;
+    for (std::uint32_t i = 0; i < 6; ++i) first.f32(kRecordedLine + 8 * i, 88.0f).f32(kRecordedLine + 8 * i + 4, 0.5f);
+    first.u32(kObject + 0x10, 6).u32(kObject + 0x14, 5);
+    EXPECT_TRUE(diff.wrote(first));
 
     f.put32(kObject + 0x10, 0);
     f.put32(kObject + 0x14, 10);
@@ -754,10 +817,15 @@ TEST_F(LineFollowTest, NoRecordPastTheTable) {
 TEST_F(LineFollowTest, FileWrittenOnceAfterTheEvent) {
     for (const std::uint32_t p : {5u, 6u, 7u, 8u, 7u}) {
         phase(p);
+        const bool first = p == 7 && f.u32(kObject + 0x18) == 0;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         record();
+        // The written mark the first time past the event; nothing else.
+        test_support::GuestWrites wr;
+        if (first) wr.u32(kObject + 0x18, 1);
+        EXPECT_TRUE(diff.wrote(wr)) << p;
     }
     EXPECT_EQ(count(kFileOpen), 1u) << "the line writer ran once; its file does not open";
-    EXPECT_EQ(f.u32(kObject + 0x18), 1u);
 }
 
 // The running frame: the line test in both modes; progress only on the line;
@@ -776,16 +844,22 @@ TEST_F(LineFollowTest, RunningFrameFollowsTheLineTest) {
     for (const Frame& fr : frames) {
         band = fr.band;
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         later_step(17);
+        // The frame's whole difference: the judgement, the on-line flag and
+        // the distance since it changed, and the progress.
+        test_support::StatedWrites w(f.memory, diff);
+        w.u32(kEvent + 0x0C, fr.judgement);
+        w.u32(kData + 0x74, fr.band);
+        w.u32(kData + 0x70, f32(fr.distance));
+        w.u32(kEvent + 0x28, f32(fr.measure));
+        EXPECT_TRUE(diff.wrote(w.writes())) << fr.band;
         ASSERT_EQ(count(kBand), 1u);
         const PcRaceCall t = f.calls_to(kBand)[0];
         EXPECT_EQ(t.ecx, rm::kManager);
         EXPECT_EQ(t.args[0], kEvent);
         EXPECT_EQ(t.args[1], kList);
         EXPECT_EQ(t.args[2], 12u);
-        EXPECT_EQ(f.u32(kEvent + 0x0C), fr.judgement);
-        EXPECT_FLOAT_EQ(fl(kData + 0x70), fr.distance);
-        EXPECT_FLOAT_EQ(measure(), fr.measure);
     }
     // Recording mode: the recorder first, the line test still.
     f.put32(kData + 0x78, 1);
@@ -802,9 +876,11 @@ TEST_F(LineFollowTest, EndClearsTheDisplayWordAndScores) {
     f.put32(kEvent + 0x24, 6);
     putf(kEvent + 0x28, 100.0f);  // the meter full: no deduction
     putf(kEvent + 0x5C, -1.0f);
+    f.put32(kEvent + 0x34, 7);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     later_step(17);
-    EXPECT_EQ(field(0x39FC), 0u);
-    EXPECT_EQ(score(), 50) << "1.0 x 50 - 0";
+    // The line no longer shown and the score 1.0 x 50 - 0 added: nothing else.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(rm::field(0x39FC), 0).u32(kEvent + 0x34, 7 + 50)));
 }
 
 // ---- Kind 18: zone run ------------------------------------------------------------------
@@ -846,15 +922,20 @@ TEST_F(ZoneRunTest, InsideTheZone) {
         putf(kData + 0x70, 5.0f);
         putf(kEvent + 0x28, 0.0f);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         later_step(18);
         ASSERT_EQ(count(kPlacementTest), 1u);
         const PcRaceCall t = f.calls_to(kPlacementTest)[0];
         EXPECT_EQ(t.ecx, rm::kManager);
         EXPECT_EQ(t.args[0], 0u);
         EXPECT_EQ(t.args[1], std::bit_cast<std::uint32_t>(1.0f));
-        EXPECT_EQ(in_zone(), c.inside ? 1u : 0u);
-        EXPECT_FLOAT_EQ(distance(), c.inside ? 2.0f : 7.0f) << "restarted on entry only";
-        EXPECT_FLOAT_EQ(measure(), c.inside ? 100.0f / 100.0f * 2.0f : 0.0f);
+        // The frame's whole difference: inside, the zone flag on and the
+        // distance restarted on entry, then the step of 2 and its share of
+        // the meter; outside, only the distance moved on.
+        test_support::GuestWrites wr;
+        wr.f32(kData + 0x70, c.inside ? 2.0f : 7.0f);
+        if (c.inside) wr.u32(kData + 0x74, 1).f32(kEvent + 0x28, 100.0f / 100.0f * 2.0f);
+        EXPECT_TRUE(diff.wrote(wr));
     }
 }
 
@@ -887,37 +968,46 @@ TEST_F(ZoneRunTest, StillExitAndReentry) {
 // meter stays, but the zone's state still follows the car.
 TEST_F(ZoneRunTest, SuspendRaisesTheAlarm) {
     set_field(0x7664, 1);
+    putf(kData + 0x70, 5.0f);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     later_step(18);
-    EXPECT_EQ(field(0x758C), 1u);
-    EXPECT_EQ(in_zone(), 1u);
-    EXPECT_FLOAT_EQ(distance(), 2.0f);
-    EXPECT_FLOAT_EQ(measure(), 0.0f);
+    // The alarm, the zone entered and its distance restarted then moved on;
+    // the meter kept.
+    EXPECT_TRUE(diff.wrote(
+        test_support::GuestWrites().u32(rm::field(0x758C), 1).u32(kData + 0x74, 1).f32(kData + 0x70, 2.0f)));
 }
 
 // The lead-in's and the end's zone values, the display word, the start slot
 // and the bonus only for result 6.
 TEST_F(ZoneRunTest, LeadInStartAndEnd) {
     phase(3);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     later_step(18);
-    EXPECT_FLOAT_EQ(fl(rm::field(0x764C)), 0.25f);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(rm::field(0x764C), 0.25f))) << "the lead-in's zone value alone";
     EXPECT_EQ(count(kPlacementTest), 0u);
     phase(1);
     f.put32(kObject + 0x0C, 9);
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     later_step(18);
     EXPECT_EQ(called(), (std::vector<std::uint32_t>{kBaseMethod}));
-    EXPECT_EQ(f.u32(kObject + 0x0C), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kObject + 0x0C, 0))) << "the start's word alone";
     for (const std::uint32_t result : {4u, 6u}) {
         phase(5);
         set_field(0x39FC, 77);
+        set_field(0x764C, 0);
         f.put32(kEvent + 0x24, result);
-        f.put32(kEvent + 0x34, 0);
+        f.put32(kEvent + 0x34, 3);
         putf(kEvent + 0x28, 100.0f);
         putf(kEvent + 0x5C, -1.0f);
+        diff = test_support::GuestDiff::writable(f.memory);
         later_step(18);
-        EXPECT_FLOAT_EQ(fl(rm::field(0x764C)), 1.0f);
-        EXPECT_EQ(field(0x39FC), 0u);
-        EXPECT_EQ(score(), result == 6 ? 50 : 0);
+        // The end's zone value, the display word cleared and the bonus of
+        // 50 only for result 6.
+        test_support::GuestWrites wr;
+        wr.f32(rm::field(0x764C), 1.0f).u32(rm::field(0x39FC), 0);
+        if (result == 6) wr.u32(kEvent + 0x34, 3 + 50);
+        EXPECT_TRUE(diff.wrote(wr)) << result;
     }
 }
 
@@ -965,14 +1055,22 @@ TEST_F(ObstaclesTest, StartFrameFillsAndCounts) {
     f.put32(runs + 0x10, 30);
     f.put32(runs + 0x14, 31);
     f.put32(runs + 32, 0xFFFFFFFF);
+    // The table's first entries filled, so that every word an append
+    // writes, or one it leaves, shows.
+    f.write(kTable, std::vector<std::uint8_t>(44 * 4, 0xA5));
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     later_step(19);
     EXPECT_EQ(called(), (std::vector<std::uint32_t>{kVoice}));
-    ASSERT_EQ(f.u32(kTableCount), 3u) << "emptied, then the singles before the run";
-    for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(f.u32(kTable + 44 * i + 4), 10 * (i + 1));
     EXPECT_EQ(f.calls_to(kVoice)[0].args[0], 127u);
     EXPECT_EQ(f.calls_to(kVoice)[0].args[1], 60u);
     EXPECT_EQ(f.calls_to(kVoice)[0].args[2], 11u);
-    EXPECT_EQ(f.u32(kObject + 0x0C), 2u);
+    // Emptied, then the singles before the run; the obstacles counted.
+    test_support::GuestWrites wr;
+    wr.u32(kTableCount, 3).u32(kObject + 0x0C, 2);
+    appended_entry(wr, 0, 0.0f, 10, 9, 0);
+    appended_entry(wr, 1, 0.0f, 20, 4, 0);
+    appended_entry(wr, 2, 0.0f, 30, 9, 0);
+    EXPECT_TRUE(diff.wrote(wr));
 }
 
 // Phases 2 and 3 run the slot without progress; 4 credits before the slot.
@@ -986,8 +1084,10 @@ TEST_F(ObstaclesTest, ProgressOnlyWhileRunning) {
     for (const std::uint32_t p : {2u, 3u}) {
         table_entry(0, 0, 40);
         phase(p);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         later_step(19);
-        EXPECT_FLOAT_EQ(measure(), 0.0f);
+        // The entry closed by the table's drive, nothing credited.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kTable + 0x14, 0xFFFFFFFE))) << p;
     }
     EXPECT_EQ(count(kClose), 2u);
     phase(4);
@@ -996,8 +1096,13 @@ TEST_F(ObstaclesTest, ProgressOnlyWhileRunning) {
         EXPECT_FLOAT_EQ(measure(), 2.0f) << "credited before the slot";
         return 0u;
     });
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     later_step(19);
-    EXPECT_FLOAT_EQ(fl(kData + 0x70), 2.0f);
+    // The distance and its credit, then the entry closed.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .f32(kData + 0x70, 2.0f)
+                               .f32(kEvent + 0x28, 2.0f)
+                               .u32(kTable + 0x14, 0xFFFFFFFE)));
 }
 
 // Knocked when its event first runs (not moved that frame), then falling
@@ -1009,14 +1114,15 @@ TEST_F(ObstaclesTest, KnockFlyAndLand) {
     putf(w + 0xA8, 3.0f);
     putf(w + 0xA4, 70.0f);
     rands = {4, 2};
+    auto diff = test_support::GuestDiff::writable(f.memory);
     slot_step();
-    EXPECT_EQ(f.u32(w + 0xC0), 1u);
-    EXPECT_EQ(f.u32(kTable + 0x20), 1u);
-    EXPECT_FLOAT_EQ(fl(w + 0x44), 10.0f) << "not moved on its knock";
     EXPECT_EQ(sounds(), (std::vector<std::uint32_t>{611}));
+    // Knocked and its entry started: not moved on its knock.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(w + 0xC0, 1).u32(kTable + 0x20, 1)));
+    diff = test_support::GuestDiff::writable(f.memory);
     slot_step();
-    EXPECT_FLOAT_EQ(fl(w + 0x44), 6.0f);
-    EXPECT_EQ(f.u32(w + 0xBC), 1u);
+    // Falling by its velocity, still airborne.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(w + 0x44, 6.0f)));
     // The run's start rises 3 across a width of 4; its P36 side climbs 4
     // over 3, a slope the landing keeps.
     run_corners = {0.0f, 3.0f, 0.0f, 3.0f, 7.0f, 0.0f, 0.0f, 0.0f, 0.0f, 3.0f, 4.0f, 0.0f};
@@ -1047,10 +1153,14 @@ TEST_F(ObstaclesTest, AirborneAtRestHeightStays) {
     putf(w + 0x44, 3.0f);
     putf(w + 0xA8, 3.0f);
     putf(w + 0xB4, -1.0f);
+    // Across and along the road the obstacle stands off its rest point, so
+    // that a landing or a snap to rest shows.
+    putf(w + 0x40, 12.0f);
+    putf(w + 0x48, 13.0f);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     slot_step();
     EXPECT_EQ(count(kVecSum), 0u);
-    EXPECT_EQ(f.u32(w + 0xBC), 1u);
-    EXPECT_FLOAT_EQ(fl(w + 0x44), 3.0f);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 // A fall that ends exactly at the rest height lands there.
@@ -1063,11 +1173,22 @@ TEST_F(ObstaclesTest, FallEndingAtTheRestHeightLands) {
     putf(w + 0xB4, -2.0f);
     run_corners = {0.0f, 3.0f, 0.0f, 3.0f, 7.0f, 0.0f, 0.0f, 0.0f, 0.0f, 3.0f, 4.0f, 0.0f};
     distance = 4.0;
+    putf(w + 0x74, 9.0f);   // tumbling
+    putf(w + 0xB8, 0.5f);   // and drifting along the road
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     slot_step();
     EXPECT_EQ(count(kVecSum), 1u);
-    EXPECT_EQ(f.u32(w + 0xBC), 0u);
-    EXPECT_FLOAT_EQ(fl(w + 0x44), 3.1f);
     EXPECT_EQ(count(kEffect), 1u);
+    // Landed: at its rest point lifted by 0.1, no longer airborne or
+    // tumbling, rolled with the road and moving along its direction.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .f32(w + 0x44, 3.1f)
+                               .u32(w + 0xBC, 0)
+                               .f32(w + 0x74, 0.0f)
+                               .f32(w + 0x84, static_cast<float>(std::atan2(3.0, 4.0)))
+                               .f32(w + 0xB0, 0.6f)
+                               .f32(w + 0xB4, 0.8f)
+                               .f32(w + 0xB8, 0.0f)));
 }
 
 // Strikes: only the player's, only once; bit 1 of +0x2F0 spares the car.
@@ -1076,26 +1197,30 @@ TEST_F(ObstaclesTest, StrikesCountedOnce) {
     f.put32(w + 0xC0, 1);
     f.put32(w + 0x7C, 1);
     f.put32(w + 0x80, 3);  // struck by another car
+    auto diff = test_support::GuestDiff::writable(f.memory);
     slot_step();
-    EXPECT_EQ(f.u32(w + 0xD0), 0u);
-    EXPECT_FLOAT_EQ(fl(kEvent + 0x2C), 0.0f);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "another car's strike";
 
     for (const bool spared : {false, true}) {
         SCOPED_TRACE(spared);
         f.calls.clear();
         f.put32(w + 0x80, 8);
         f.put32(w + 0xD0, 0);
+        f.put32(w + 0xD4, 0);
         putf(kEvent + 0x2C, 0.0f);
         set_field(0x758C, 0);
         f.put8(kCar + 0x2F0, spared ? 2 : 0);
         putf(kCar + 0x1C4, 4.0f);
         rands = {5, 7};
         next_rand = 0;
+        diff = test_support::GuestDiff::writable(f.memory);
         slot_step();
-        EXPECT_EQ(f.u32(w + 0xD0), 1u);
-        EXPECT_EQ(f.u32(w + 0xD4), 120u);
-        EXPECT_FLOAT_EQ(fl(kEvent + 0x2C), 3.0f);
-        EXPECT_EQ(field(0x758C), 1u);
+        // Struck, its hold, the penalty and the alarm.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                   .u32(w + 0xD0, 1)
+                                   .u32(w + 0xD4, 120)
+                                   .f32(kEvent + 0x2C, 3.0f)
+                                   .u32(rm::field(0x758C), 1)));
         EXPECT_EQ(count(kCrash), spared ? 0u : 1u);
         EXPECT_EQ(count(kVecScale), spared ? 0u : 4u);
         std::vector<std::uint32_t> strike_sounds;
@@ -1115,9 +1240,10 @@ TEST_F(ObstaclesTest, StrikesCountedOnce) {
         }
         // Counted once.
         f.calls.clear();
+        diff = test_support::GuestDiff::writable(f.memory);
         slot_step();
         EXPECT_EQ(count(kCrash), 0u);
-        EXPECT_FLOAT_EQ(fl(kEvent + 0x2C), 3.0f);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "struck again";
     }
 }
 
@@ -1127,9 +1253,10 @@ TEST_F(ObstaclesTest, StoppedEventsFinishTheirEntries) {
     f.put8(kOpen + 50, 0);
     f.put32(kTable + 0x20, 1);
     f.put32(kTable + 44 + 0x20, 1);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     slot_step();
-    EXPECT_EQ(entry_slot(0), -2);
-    EXPECT_EQ(entry_slot(1), -2);
+    // Both slots marked finished, nothing else.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kTable + 0x14, 0xFFFFFFFE).u32(kTable + 44 + 0x14, 0xFFFFFFFE)));
 }
 
 // The display: the pass opened and closed with the matrix depth unchanged,
@@ -1139,7 +1266,9 @@ TEST_F(ObstaclesTest, DisplayDrawsKnockedObstacles) {
     const std::vector<std::uint32_t> pass = {0x4044A0, 0x4044E0, 0x409DF0, 0x4052B0, 0x4052C0, 0x4044C0};
     later_scene(19, 3, 0);  // whatever event runs
     f.put32(kTableCount, 0);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x50ADA0, kObject, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "an empty table";
     EXPECT_EQ(addresses(kPass), pass);
     EXPECT_EQ(matrix_depth(), 0);
     EXPECT_EQ(f.calls_to(0x4044E0)[0].args[0], 9u);
@@ -1150,8 +1279,9 @@ TEST_F(ObstaclesTest, DisplayDrawsKnockedObstacles) {
     f.put32(kTable + 0x20, 1);
     f.put8(kOpen + 50, 0);
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x50ADA0, kObject, {});
-    EXPECT_EQ(entry_slot(0), -2);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kTable + 0x14, 0xFFFFFFFE))) << "the stopped entry marked alone";
     EXPECT_EQ(addresses(kPass), pass);
     EXPECT_EQ(matrix_depth(), 0);
     EXPECT_EQ(count(0x405360), 0u);
@@ -1170,7 +1300,9 @@ TEST_F(ObstaclesTest, DisplayDrawsKnockedObstacles) {
         return 0u;
     });
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x50ADA0, kObject, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "drawing a landed obstacle";
     EXPECT_EQ(matrix_depth(), 0);
     ASSERT_EQ(count(0x405360), 1u);
     EXPECT_EQ(f.calls_to(0x405360)[0].args[0], 0x1EE0003u);
@@ -1189,7 +1321,9 @@ TEST_F(ObstaclesTest, DisplayDrawsKnockedObstacles) {
     f.put32(w + 0xBC, 1);
     putf(w + 0x44, 5.0f);
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x50ADA0, kObject, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "drawing a flying obstacle";
     EXPECT_EQ(f.calls_to(0x405360)[0].args[0], 0x1EE0005u);
     EXPECT_EQ(count(kPlace), 0u);
     EXPECT_EQ(f.calls_to(0x40A360)[0].args[0], std::bit_cast<std::uint32_t>(1.0f));
@@ -1325,15 +1459,19 @@ TEST_F(PairPassTest, PassesCounted) {
     putf(pair(3) + 0x14, 5.0f);
     putf(pair(3) + 0x1C, 3000.0f);  // from z 0 to z 5000, in through the near side
     f.put8(kCar + 0x11, 9);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x509FA0, obj, {kEvent});
     EXPECT_EQ(r.removed, 4u);
-    EXPECT_EQ(f.u32(pair(3)), 410u);
-    EXPECT_EQ(f.u32(a + 0xC5C), 0x10000u);
-    EXPECT_EQ(f.u32(b + 0xC5C), 0x10000u);
-    EXPECT_EQ(f.u32(pair(5)), 14u) << "not crossed";
-    EXPECT_EQ(f.u32(kData + 0x70), 1u);
-    EXPECT_FLOAT_EQ(measure(), 25.0f);
-    EXPECT_EQ(field(0x7590), 1u);
+    // Pair 3 freed and its cars retired; pair 5 not crossed; one pass, its
+    // share of the meter and the success signal.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(pair(3), 410)
+                               .u32(pair(3) + 4, 410)
+                               .u32(a + 0xC5C, 0x10000u)
+                               .u32(b + 0xC5C, 0x10000u)
+                               .u32(kData + 0x70, 1)
+                               .f32(kEvent + 0x28, 25.0f)
+                               .u32(rm::field(0x7590), 1)));
     ASSERT_EQ(count(kReaction), 1u);
     EXPECT_EQ(f.calls_to(kReaction)[0].args[0], 1u);
     EXPECT_EQ(f.calls_to(kReaction)[0].args[1], 0x6003Du);
@@ -1450,8 +1588,10 @@ TEST_F(PairPassTest, PairDrawing) {
         if (pairs == 2) place(9, 20.0f, 1.0f);
         f.calls.clear();
         middles.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x509E50, obj, {});
         EXPECT_EQ(r.removed, 0u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the drawing writes nothing";
         std::vector<std::uint32_t> want = open;
         for (std::uint32_t i = 0; i < pairs; ++i) want.insert(want.end(), one.begin(), one.end());
         want.insert(want.end(), close.begin(), close.end());
@@ -1503,17 +1643,25 @@ TEST_F(PairPassTest, EndBonus) {
         f.put32(kEvent + 0x24, c.result);
         f.put32(kData + 0x70, c.passes);
         f.put32(kEvent + 0x50, c.end_word);
-        f.put32(kEvent + 0x34, 0);
+        f.put32(kEvent + 0x34, 3);
+        // Each case's flags up and its pair linked again, so that every
+        // case's end shows whole.
+        for (const std::uint32_t o : {0x19Cu, 0x1A0u, 0x7654u, 0x7658u}) set_field(o, 1);
+        f.put32(a + 0xC5C, 0x18000);
+        link(0, 12, 410);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         later_step(20);
-        EXPECT_EQ(score(), c.bonus);
         EXPECT_EQ(f.calls_to(kInstall).size(), 1u);
         EXPECT_EQ(f.calls_to(kInstall)[0].args[0], 0u);
+        // The flags down (the lane lock stays), the pair released without
+        // retiring its car, and the bonus added.
+        test_support::GuestWrites wr;
+        for (const std::uint32_t o : {0x19Cu, 0x1A0u, 0x7654u, 0x7658u}) wr.u32(rm::field(o), 0);
+        wr.u32(a + 0xC5C, 0).u32(pair(0), 410);
+        if (c.bonus != 0) wr.u32(kEvent + 0x34, static_cast<std::uint32_t>(3 + c.bonus));
+        EXPECT_TRUE(diff.wrote(wr));
     }
-    for (const std::uint32_t o : {0x19Cu, 0x1A0u, 0x7654u, 0x7658u}) EXPECT_EQ(field(o), 0u) << o;
-    EXPECT_EQ(field(0x7644), 1u) << "the lane lock stays";
-    EXPECT_EQ(f.u32(a + 0xC5C), 0u) << "released without retiring";
-    EXPECT_EQ(f.u32(pair(0)), 410u);
 }
 
 // The segment test against the box's x-z rectangle.
@@ -1578,17 +1726,26 @@ TEST_F(CarLatchTest, StartPutsTheRecordInForce) {
     speed_record = 0x0C380000;
     rands = std::vector<std::uint32_t>(24, 27);
     f.put32(obj + 0x0C, 5);
+    putf(obj + 0x10, 2.5f);
     f.put32(obj + 0x18, 5);
+    // The record in force of distinct bytes, so that the copy shows.
+    for (std::uint32_t i = 0; i < 70; ++i) f.put8(speed_record + i, static_cast<std::uint8_t>(i + 1));
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     later_step(21);
-    for (std::uint32_t i = 0; i < 7; ++i) {
-        EXPECT_EQ(f.u16(kData + 0x1E + 2 * i), 180u);
-        EXPECT_EQ(f.u16(kData + 0x2C + 2 * i), 180u);
-    }
     EXPECT_EQ(f.calls_to(kInstall)[0].args[0], kData + 0x10);
-    for (std::uint32_t i = 0; i < 24; ++i) EXPECT_EQ(field(4 * i), 7u) << "27 % 10";
-    for (const std::uint32_t o : {0x7644u, 0x19Cu, 0x7658u, 0x765Cu}) EXPECT_EQ(field(o), 1u) << o;
-    EXPECT_EQ(f.u32(obj + 0x0C), 0u);
-    EXPECT_EQ(f.u32(obj + 0x18), 0u);
+    // The start slot's words cleared; the record copied with its two runs
+    // at 180; the random table 27 % 10; the flags up.
+    test_support::GuestWrites wr;
+    wr.u32(obj + 0x0C, 0).f32(obj + 0x10, 0.0f).u32(obj + 0x18, 0);
+    std::vector<std::uint8_t> record(70);
+    for (std::uint32_t i = 0; i < 70; ++i) {
+        const bool run = i >= 0x0E && i < 0x2A;
+        record[i] = run ? static_cast<std::uint8_t>(i % 2 == 0 ? 180 : 0) : static_cast<std::uint8_t>(i + 1);
+    }
+    wr.bytes(kData + 0x10, record);
+    for (std::uint32_t i = 0; i < 24; ++i) wr.u32(rm::field(4 * i), 7);
+    for (const std::uint32_t o : {0x7644u, 0x19Cu, 0x7658u, 0x765Cu}) wr.u32(rm::field(o), 1);
+    EXPECT_TRUE(diff.wrote(wr));
 }
 
 // The voices of the zone frames: every 180th, counts 1 to 5 through the pick
@@ -1601,8 +1758,16 @@ TEST_F(CarLatchTest, VoiceCountsOneToTwelve) {
     for (std::uint32_t c = 1; c <= 12; ++c) {
         SCOPED_TRACE(c);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         later_step(21);
-        EXPECT_EQ(f.u16(0x856944), c);
+        // The frame's whole difference: the run distance and the meter by
+        // the step of 1, the 180th zone frame, the voice count and, at 6
+        // and 12, the latch's own voice flipped.
+        test_support::GuestWrites wr;
+        wr.f32(kData + 0x70, static_cast<float>(c)).f32(kEvent + 0x28, 2.0f * static_cast<float>(c));
+        wr.u32(obj + 0x14, 180 * c).u16(0x856944, static_cast<std::uint16_t>(c));
+        if (c % 6 == 0) wr.u16(0x856940, static_cast<std::uint16_t>(c / 6 % 2));
+        EXPECT_TRUE(diff.wrote(wr));
         if (c % 6 != 0) {
             ASSERT_EQ(picked().size(), 1u);
             EXPECT_EQ(picked()[0].table, 1u) << "kind 21's table";
@@ -1634,9 +1799,17 @@ TEST_F(CarLatchTest, ProgressAndLatchStep) {
         putf(kEvent + 0x28, 0.0f);
         f.put32(kCar + 0xD18, 5);
         f.calls.clear();
+        const float run = fl(kData + 0x70);
+        const std::uint32_t frames = f.u32(obj + 0x14);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         later_step(21);
-        EXPECT_FLOAT_EQ(measure(), c.measure * 100.0f / (100.0f * 0.5f));
-        EXPECT_EQ(f.u32(kCar + 0xD18), 4u) << "the latch step ran once: no car holds the player";
+        // The run distance grown by the step of 1 every frame; in the zone,
+        // fast and unlatched, the meter's share and a zone frame; the latch
+        // step ran once (no car holds the player).
+        test_support::GuestWrites wr;
+        wr.f32(kData + 0x70, run + 1.0f).u32(kCar + 0xD18, 4);
+        if (c.measure != 0) wr.f32(kEvent + 0x28, c.measure * 100.0f / (100.0f * 0.5f)).u32(obj + 0x14, frames + 1);
+        EXPECT_TRUE(diff.wrote(wr));
     }
     set_field(0x7664, 1);
     later_step(21);
@@ -1670,18 +1843,24 @@ TEST_F(CarLatchTest, EndBonus) {
         f.put32(kEvent + 0x4C, c.a);
         f.put32(kEvent + 0x50, c.b);
         f.put32(kEvent + 0x54, c.c);
-        f.put32(kEvent + 0x34, 0);
+        f.put32(kEvent + 0x34, 3);
         putf(kEvent + 0x5C, -1.0f);
         f.put32(kCar + 0xD18, 3);
+        f.put32(obj + 0x0C, 5);  // the release timer
+        for (const std::uint32_t o : {0x19Cu, 0x7658u, 0x765Cu}) set_field(o, 1);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         later_step(21);
-        EXPECT_EQ(score(), c.score);
-        EXPECT_EQ(f.u32(kCar + 0xD18), 0u);
         EXPECT_EQ(f.calls_to(kInstall)[0].args[0], 0u);
         EXPECT_EQ(f.calls_to(kSound).back().args[0], 33240u);
+        // The flags down but the lane lock, the hold count and the release
+        // timer cleared and the bonus added.
+        test_support::GuestWrites wr;
+        for (const std::uint32_t o : {0x19Cu, 0x7658u, 0x765Cu}) wr.u32(rm::field(o), 0);
+        wr.u32(kCar + 0xD18, 0).u32(obj + 0x0C, 0);
+        if (c.score != 0) wr.u32(kEvent + 0x34, static_cast<std::uint32_t>(3 + c.score));
+        EXPECT_TRUE(diff.wrote(wr));
     }
-    for (const std::uint32_t o : {0x19Cu, 0x7658u, 0x765Cu}) EXPECT_EQ(field(o), 0u) << o;
-    EXPECT_EQ(field(0x7644), 1u);
 }
 
 // ---- Kind 22: hold sections -------------------------------------------------------------
@@ -1718,19 +1897,22 @@ TEST_F(HoldSectionsTest, StartPublishesTheSections) {
     for (const Case c : {Case{0, kList, true, kList, 3}, Case{1, kList, false, 0x5555, 0x6666},
                          Case{0, 0, false, 0, 0}}) {
         SCOPED_TRACE(::testing::Message() << c.mode << " " << c.table);
-        f.write(kObject + 0x0C, std::vector<std::uint8_t>(0x2C, 0x44));
+        f.write(kObject + 0x0C, std::vector<std::uint8_t>(0x30, 0x44));  // and the word past the object's
         f.put32(kData + 0x78, c.mode);
         f.put32(kData + 0x7C, c.table);
         set_field(0x3A00, 0x5555);
         set_field(0x3A04, 0x6666);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         later_step(22);
-        EXPECT_EQ(f.u32(kObject + 0x0C), c.set_up ? 3u : 0u);
-        EXPECT_FLOAT_EQ(fl(kObject + 0x14), c.set_up ? 15.0f : 0.0f) << "the sections' length";
-        EXPECT_EQ(field(0x3A00), c.published);
-        EXPECT_EQ(field(0x3A04), c.shown);
-        for (const std::uint32_t o : {0x10u, 0x18u, 0x1Cu, 0x20u, 0x30u}) EXPECT_EQ(f.u32(kObject + o), 0u) << o;
-        for (const std::uint32_t o : {0x24u, 0x28u, 0x2Cu, 0x34u}) EXPECT_EQ(f.u32(kObject + o), 0xFFFFFFFFu) << o;
+        // The start slot's values (the count and the sections' length from
+        // the set-up), then the table published: nothing else.
+        test_support::GuestWrites wr;
+        wr.u32(kObject + 0x0C, c.set_up ? 3u : 0u).f32(kObject + 0x14, c.set_up ? 15.0f : 0.0f);
+        for (const std::uint32_t o : {0x10u, 0x18u, 0x1Cu, 0x20u, 0x30u}) wr.u32(kObject + o, 0);
+        for (const std::uint32_t o : {0x24u, 0x28u, 0x2Cu, 0x34u}) wr.u32(kObject + o, 0xFFFFFFFFu);
+        if (c.published != 0x5555) wr.u32(rm::field(0x3A00), c.published).u32(rm::field(0x3A04), c.shown);
+        EXPECT_TRUE(diff.wrote(wr));
     }
 }
 
@@ -1740,11 +1922,19 @@ TEST_F(HoldSectionsTest, RunningFrames) {
     phase(4);
     progress(10.0f, 11.5f);
     putf(kData + 0x70, 9.0f);
+    set_field(0x3A04, 3);  // the sections shown, which a running frame leaves
+    auto diff = test_support::GuestDiff::writable(f.memory);
     later_step(22);
-    EXPECT_FLOAT_EQ(fl(kData + 0x70), 1.5f);
-    EXPECT_EQ(f.u32(kData + 0x74), 1u);
+    // The run distance started and grown by the step of 1.5; the running
+    // step, with no sections set up, finds no current or next section.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .f32(kData + 0x70, 1.5f)
+                               .u32(kData + 0x74, 1)
+                               .u32(kObject + 0x24, 0xFFFFFFFF)
+                               .u32(kObject + 0x28, 0xFFFFFFFF)));
+    diff = test_support::GuestDiff::writable(f.memory);
     later_step(22);
-    EXPECT_FLOAT_EQ(fl(kData + 0x70), 3.0f);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(kData + 0x70, 3.0f))) << "started once, then grown";
     // The running step asks for the car's progress and the button once a
     // frame; the recorder only for the button while the button is up.
     EXPECT_EQ(count(kProgressQuery), 2u);
@@ -1771,17 +1961,23 @@ TEST_F(HoldSectionsTest, EndAndBonus) {
         SCOPED_TRACE(result);
         f.calls.clear();
         f.put32(kCar + 0x1058, 0xABCD);
+        f.put32(kCar + 0x105C, 0x1234);  // so that an effect cleared a word long shows
         set_field(0x39FC, 77);
         f.put32(kEvent + 0x24, result);
         f.put32(kEvent + 0x34, 0);
         putf(kEvent + 0x28, 1000.0f);  // r far past 1.0
         putf(kEvent + 0x5C, -1.0f);
+        f.put32(kEvent + 0x34, 3);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         later_step(22);
-        EXPECT_EQ(f.u32(kCar + 0x1058), 0u);
         ASSERT_EQ(count(kSound), 1u);
         EXPECT_EQ(f.calls_to(kSound)[0].args[0], 0x81BCu);
-        EXPECT_EQ(field(0x39FC), 0u);
-        EXPECT_EQ(score(), result == 6 ? 50 - 20 : 0) << "1.0 x 50 - 1.0 x 20";
+        // The car's effect and the display word cleared; for result 6 the
+        // bonus 1.0 x 50 - 1.0 x 20.
+        test_support::GuestWrites wr;
+        wr.u32(kCar + 0x1058, 0).u32(rm::field(0x39FC), 0);
+        if (result == 6) wr.u32(kEvent + 0x34, 3 + 50 - 20);
+        EXPECT_TRUE(diff.wrote(wr));
     }
 }
 

@@ -27,6 +27,14 @@ protected:
     }
     float measure() const { return fl(kEvent + 0x28); }
     std::int32_t score() const { return static_cast<std::int32_t>(f.u32(kEvent + 0x34)); }
+    // What the event HUD widget's set-up writes itself (its UI resource
+    // calls are stand-ins): the first HUD resource pointed at the anchor and
+    // on, the widget shown with `value`.
+    static constexpr std::uint32_t kHudWidget = 0x5E68;
+    static void hud_widget_writes(test_support::GuestWrites& wr, std::uint32_t value) {
+        wr.u32(rm::field(kHudWidget + 0x98), rm::field(0x7684)).u32(rm::field(kHudWidget + 0x9C), 1);
+        wr.u32(rm::field(0x75EC), 1).u32(rm::field(0x75F0), value);
+    }
     std::vector<std::uint32_t> args(const PcRaceCall& c, std::uint32_t n) const {
         return std::vector<std::uint32_t>(c.args, c.args + n);
     }
@@ -79,13 +87,22 @@ TEST_F(EventKinds814Test, Kind8StartFillsFromBothListsInOrder) {
     f.put32(runs, 2);
     f.put32(runs + 0x10, 300);
     f.put32(runs + 0x14, 310);
+    // The table's first entries filled, so that every word an append
+    // writes, or one it leaves, shows.
+    f.write(kTable, std::vector<std::uint8_t>(44 * 5, 0xA5));
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     step(8);
     EXPECT_EQ(called(), (std::vector<std::uint32_t>{}));
-    ASSERT_EQ(f.u32(kTableCount), 4u) << "emptied, then the singles and the run";
-    const std::int32_t want[] = {30, 31, 300, 305};
-    for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(static_cast<std::int32_t>(f.u32(kTable + 44 * i + 4)), want[i]);
-    EXPECT_EQ(f.u32(kObject + 0x14), 0u);
-    EXPECT_FLOAT_EQ(fl(kObject + 0x10), 25.0f);
+    // Emptied, then the singles (relative to the start -20) and the run of
+    // two from 300 to 310; the frame count cleared and the progress rate
+    // 100 / ((200 - -20) x ...) = 25.
+    test_support::GuestWrites wr;
+    wr.u32(kTableCount, 4).u32(kObject + 0x14, 0).f32(kObject + 0x10, 25.0f);
+    appended_entry(wr, 0, 0.0f, 30, 0, 0);
+    appended_entry(wr, 1, 0.0f, 31, 0, 0);
+    appended_entry(wr, 2, 0.0f, 300, 0, 0);
+    appended_entry(wr, 3, 0.0f, 305, 0, 0);
+    EXPECT_TRUE(diff.wrote(wr));
 }
 
 TEST_F(EventKinds814Test, Kind8PostsOncePassesAndTheVoiceGap) {
@@ -165,6 +182,16 @@ protected:
         putf(kCar + 0x1F8, 200.0f);
     }
     std::uint32_t state() const { return f.u32(kObject + 0x14); }
+    // A frame of a hazard touched while waiting: its record placed from the
+    // work (the height 20 + 3), leaving with one frame counted and its size
+    // the ramp's full 1.0 grown by 0.5; the penalty and the alarm.
+    test_support::GuestWrites hazard_touched(float penalty) const {
+        test_support::GuestWrites wr;
+        wr.u32(kObject + 0x14, 2).u16(kObject + 0x18, 1);
+        wr.f32(kObject + 0x1C, 10.0f).f32(kObject + 0x20, 23.0f).f32(kObject + 0x24, 30.0f);
+        wr.f32(w + 0x90, 1.5f).f32(kEvent + 0x2C, penalty).u32(rm::field(0x758C), 1);
+        return wr;
+    }
     std::uint32_t frames() const { return f.u16(kObject + 0x18); }
     std::uint32_t blinks() const { return f.u8(kObject + 0x1A); }
     void touch() {
@@ -192,29 +219,37 @@ TEST_F(HazardTest, AnUnplacedEntryIsLeftAlone) {
 TEST_F(HazardTest, ATouchWhileWaitingCrashesAndLeaves) {
     touch();
     putf(kCar + 0x2C8, 5.0f);
+    f.put32(kCar + 0x2F8, 7);  // the words the unreduced car's frame clears
+    f.put32(kCar + 0xD90, 9);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     step(9);
+    // The frame's whole difference: the hazard placed from its work and,
+    // touched while waiting, leaving with its first frame counted and its
+    // size past the ramp's full one; the penalty and the alarm; the car
+    // slowed and its two words cleared.
+    EXPECT_TRUE(diff.wrote(hazard_touched(4.0f)
+                               .f32(kCar + 0x2C8, 3.5f)
+                               .u32(kCar + 0x2F8, 0)
+                               .u32(kCar + 0xD90, 0)));
     EXPECT_EQ(called(), (std::vector<std::uint32_t>{0x4A2270, kVecScale, kVecScale, kVecScale, kVecScale}));
     EXPECT_EQ(args(f.calls_to(0x4A2270)[0], 5),
               (std::vector<std::uint32_t>{kCar, 15, 2, f32(0.0f), f32(2.0f)}));
     const auto scales = f.calls_to(kVecScale);
     EXPECT_EQ(args(scales[0], 3), (std::vector<std::uint32_t>{0x82E84C, 0x82E84C, f32(0.9f)}));
     EXPECT_EQ(scales[3].args[0], 0x82E8BCu);
-    EXPECT_FLOAT_EQ(fl(kCar + 0x2C8), 3.5f);
-    EXPECT_FLOAT_EQ(fl(kEvent + 0x2C), 4.0f);
-    EXPECT_EQ(field(0x758C), 1u);
-    EXPECT_EQ(state(), 2u) << "no alert first";
-    EXPECT_EQ(drawn(), 0x460000u);
+    EXPECT_EQ(drawn(), 0x460000u) << "no alert first";
 }
 
 TEST_F(HazardTest, AReducedCarIsNotCrashed) {
     touch();
     f.put8(kCar + 0x2F0, 2);
     f.put32(kCar + 0x2F8, 7);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     step(9);
     EXPECT_EQ(called(), (std::vector<std::uint32_t>{}));
-    EXPECT_FLOAT_EQ(fl(kEvent + 0x2C), 2.0f) << "4 x 0.5";
-    EXPECT_EQ(f.u32(kCar + 0x2F8), 7u);
-    EXPECT_EQ(state(), 2u);
+    // As a touch of the unreduced car, with the penalty 4 x 0.5 and the car
+    // itself left as it was.
+    EXPECT_TRUE(diff.wrote(hazard_touched(2.0f)));
     // Touched again while leaving: the penalty again, the state kept.
     f.put32(kObject + 0x18, 5);
     step(9);
@@ -332,14 +367,20 @@ TEST_F(EventKinds814Test, Kind10EmptyListsLeaveOnlyTheUpkeep) {
     scene(10, 10, 1);
     f.put32(kTableCount, 5);
     f.put32(kObject + 0x0C, 1);
+    f.put32(kObject + 0x10, 7);  // the frame count, which the start leaves
+    auto diff = test_support::GuestDiff::writable(f.memory);
     step(10);
     EXPECT_EQ(called(), (std::vector<std::uint32_t>{}));
-    EXPECT_EQ(f.u32(kTableCount), 0u) << "emptied; the data record has no lists";
-    EXPECT_EQ(f.u32(kObject + 0x0C), 0u);
+    // The table emptied (the data record has no lists) and the passage
+    // word cleared, nothing else.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kTableCount, 0).u32(kObject + 0x0C, 0)));
     phase(4);
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     step(10);
     EXPECT_EQ(called(), (std::vector<std::uint32_t>{}));
+    // A running frame over an empty table: only its frame count.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kObject + 0x10, 8)));
 }
 
 TEST_F(EventKinds814Test, Kind10PassagesAndTheCruise) {
@@ -407,20 +448,43 @@ TEST_F(EventKinds814Test, Kind11StartSpeedsAndBound) {
         f.memory.put16(kData + 0x64, c.speed);
         f.memory.put16(kData + 0x66, c.bound);
         f.put32(kData + 0x5C, kList);
+        // A list of three entries, unmarked, the byte after each mark
+        // filled; the record in force of distinct bytes; the words the
+        // start writes holding others, so that each write shows.
+        f.write(kList, std::vector<std::uint8_t>(20 * 4, 0));
+        for (std::uint32_t i = 0; i < 4; ++i) f.put8(kList + 20 * i + 0x0C, 0xA5);
+        f.memory.put16(kList + 20 * 3 + 8, 0xFFFF);
+        for (std::uint32_t i = 0; i < 70; ++i) f.put8(kRecord + i, static_cast<std::uint8_t>(i + 1));
+        f.write(kData + 0x10, std::vector<std::uint8_t>(0x46, 0));
+        for (const std::uint32_t o : {0x0Cu, 0x10u, 0x18u}) f.put32(kObject + o, 0xA5A5A5A5);
+        for (std::uint32_t i = 0; i < 24; ++i) set_field(4 * i, 0xEE);
+        set_field(0x19C, 0);
+        set_field(0x7658, 0);
         rands = std::vector<std::uint32_t>(24, 26);
         next_rand = 0;
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         step(11);
-        EXPECT_EQ(f.u16(kData + 0x1E), c.want);
-        EXPECT_EQ(f.u16(kData + 0x38), c.want);
         EXPECT_EQ(count(kRand), c.draws == 0 ? 0u : 24u);
-        if (c.draws != 0) {
-            EXPECT_EQ(field(0), 26u % c.draws);
-        }
         EXPECT_EQ(count(0x521270), c.mode == 1 ? 1u : 0u);
-        EXPECT_EQ(f.u32(kObject + 0x18), 26u);
-        EXPECT_EQ(field(0x19C), 1u);
-        EXPECT_EQ(field(0x7658), 1u);
+        // The start's whole difference: the frame limit 26 and both counts
+        // cleared; mode 1's entries marked; the record copied with its two
+        // runs at the speed; the random table drawn below the bound (0s for
+        // a bound of 0); the override on and the traffic held.
+        test_support::GuestWrites wr;
+        wr.u32(kObject + 0x18, 26).u32(kObject + 0x0C, 0).u32(kObject + 0x10, 0);
+        if (c.mode == 1)
+            for (std::uint32_t i = 0; i < 3; ++i) wr.u8(kList + 20 * i + 0x0B, 2);
+        std::vector<std::uint8_t> record(70);
+        for (std::uint32_t i = 0; i < 70; ++i) {
+            const bool run = i >= 0x0E && i < 0x2A;
+            record[i] = run ? static_cast<std::uint8_t>(i % 2 == 0 ? c.want : c.want >> 8)
+                            : static_cast<std::uint8_t>(i + 1);
+        }
+        wr.bytes(kData + 0x10, record);
+        for (std::uint32_t i = 0; i < 24; ++i) wr.u32(rm::field(4 * i), c.draws != 0 ? 26u % c.draws : 0u);
+        wr.u32(rm::field(0x19C), 1).u32(rm::field(0x7658), 1);
+        EXPECT_TRUE(diff.wrote(wr));
     }
 }
 
@@ -438,12 +502,15 @@ TEST_F(EventKinds814Test, Kind11SoundAtSevenAndCounting) {
         f.put32(cw + 0xD14, 1);
         f.put32(kObject + 0x0C, c.frames);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         step(11);
         ASSERT_EQ(count(kSound), c.sounds) << c.ahead << " " << c.frames;
         if (c.sounds != 0) {
             EXPECT_EQ(f.calls_to(kSound)[0].args[0], 402u) << "time 7: word 1";
-            EXPECT_EQ(f.u32(kObject + 0x0C), 1u);
         }
+        // The sound frames counted, from 0 again after a sound: nothing else.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kObject + 0x0C, c.sounds != 0 ? 1 : c.frames + 1)))
+            << c.ahead << " " << c.frames;
     }
     const std::uint32_t cw = car(10, 100);
     f.put8(cw + 0xB6C, 1);
@@ -452,9 +519,19 @@ TEST_F(EventKinds814Test, Kind11SoundAtSevenAndCounting) {
     f.put8(held + 0xB6C, 1);
     f.put32(held + 0x2F4, 1);
     f.put32(kObject + 0x10, 0);
-    for (int i = 0; i < 3; ++i) step(11);
-    EXPECT_EQ(f.u32(kObject + 0x10), 3u);
-    EXPECT_FLOAT_EQ(measure(), 6.0f);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const std::uint32_t frames = f.u32(kObject + 0x0C);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        step(11);
+        // The counted car's share of the meter, the success signal (once),
+        // the count and the sound frames; the held car counts for nothing.
+        test_support::StatedWrites w(f.memory, diff);
+        w.u32(kEvent + 0x28, f32(2.0f * static_cast<float>(i + 1)));
+        w.u32(rm::field(0x7590), 1);
+        w.u32(kObject + 0x10, i + 1);
+        w.u32(kObject + 0x0C, frames + 1);
+        EXPECT_TRUE(diff.wrote(w.writes())) << i;
+    }
 }
 
 // The display inside a mode-1 event: a marker on each live car less than 10
@@ -478,11 +555,16 @@ TEST_F(EventKinds814Test, Kind11MarksTheCarsNearThePlayer) {
         {13, 150, 3, 3, 0.0f},    // counted by the traffic
         {14, 150, 3, 3, 0.0f},    // not at the live grip
     };
-    for (const Car& c : cars) f.memory.put16(car(c.work, c.position) + 0xB66, c.frame);
+    for (const Car& c : cars) {
+        const std::uint32_t w = car(c.work, c.position);
+        f.memory.put16(w + 0xB66, c.frame);
+        f.memory.put16(w + 0xB68, 0xA5A5);  // so that a frame written a word long shows
+    }
     f.put8(work(12) + 0x04, 1);
     f.put8(work(13) + 0xB6C, 1);
     putf(work(14) + 0x2C8, 0.5f);
     f.calls.clear();
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x510A10, kObject, {});
     const auto sprites = f.calls_to(kSprite);
     ASSERT_EQ(sprites.size(), 2u);
@@ -492,8 +574,11 @@ TEST_F(EventKinds814Test, Kind11MarksTheCarsNearThePlayer) {
         EXPECT_EQ(args(sprites[i], 9), (std::vector<std::uint32_t>{0x2C00E5, w + 0x14, 0xFFFFFFFF, c.frame, f32(c.size),
                                                                   f32(-0.02f), 0, 0, 0}));
     }
+    // The marker frames that move, nothing else.
+    test_support::GuestWrites wr;
     for (const Car& c : cars)
-        EXPECT_EQ(f.u16(evk::kWorkCars + evk::kWorkCarSize * c.work + 0xB66), c.frame_after) << "work " << c.work;
+        if (c.frame_after != c.frame) wr.u16(evk::kWorkCars + evk::kWorkCarSize * c.work + 0xB66, c.frame_after);
+    EXPECT_TRUE(diff.wrote(wr));
     // Another mode or another phase: only the base method.
     for (const auto& [mode, p] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{{2, 4}, {1, 3}, {1, 5}}) {
         f.put32(kData + 0x04, mode);
@@ -533,14 +618,29 @@ TEST_F(EventKinds814Test, Kind12AnglesAndCommentCadence) {
     putf(kData + 0x7C, 1.0f);
     putf(kCar + 0xE68, 6.0f);
     progress(0.0f, 1.0f);
+    f.put32(kCar + 0xE74, 40);  // the slot the car names, not in use
     struct Angle {
         std::int16_t angle;
         std::uint32_t holds;
+        float distance, measure;  // since the condition last changed; the progress
+        std::uint32_t highlight;
     };
-    for (const Angle a : {Angle{1499, 1}, Angle{-1499, 1}, Angle{1500, 0}, Angle{-1500, 0}}) {
+    for (const Angle a : {Angle{1499, 1, 1.0f, 1.0f, 40}, Angle{-1499, 1, 2.0f, 2.0f, 40},
+                          Angle{1500, 0, 1.0f, 2.0f, 410}, Angle{-1500, 0, 2.0f, 2.0f, 410}}) {
         f.memory.put16(kCar + 0x162, static_cast<std::uint16_t>(a.angle));
+        const std::uint32_t voice_frames = f.u32(kObject + 0x0C);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         step(12);
-        EXPECT_EQ(f.u32(kData + 0x74), a.holds) << a.angle;
+        // The frame's whole difference: the condition flag and its distance,
+        // the progress while it holds, the highlighted slot (none once it
+        // breaks) and the voice frames.
+        test_support::StatedWrites w(f.memory, diff);
+        w.u32(kData + 0x74, a.holds);
+        w.u32(kData + 0x70, f32(a.distance));
+        w.u32(kEvent + 0x28, f32(a.measure));
+        w.u32(rm::field(0x7648), a.highlight);
+        w.u32(kObject + 0x0C, voice_frames + 1);
+        EXPECT_TRUE(diff.wrote(w.writes())) << a.angle;
     }
     f.memory.put16(kCar + 0x162, 0);
     struct Speed {
@@ -591,13 +691,21 @@ TEST_F(EventKinds814Test, Kind12Highlight) {
     step(12);
     EXPECT_EQ(f.u32(b + 4), 0x58000001u);
     f.put32(kCar + 0xE74, 40);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     step(12);
-    EXPECT_EQ(f.u32(b + 4), 0x50000001u) << "bit 27 cleared, 28 and 30 kept";
-    EXPECT_EQ(f.u32(a + 4), 0xDFFFFFFFu);
+    // The highlight moved to the car's slot: bit 27 cleared on the old car
+    // (28 and 30 kept) and bit 29 cleared on the new one; the voice
+    // counter on (no progress this frame, so no distance or measure).
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(b + 4, 0x50000001u)
+                               .u32(a + 4, 0xDFFFFFFFu)
+                               .u32(rm::field(0x7648), 40)
+                               .u32(kObject + 0x0C, 2)));
     phase(5);
+    diff = test_support::GuestDiff::writable(f.memory);
     step(12);
-    EXPECT_EQ(f.u32(a + 4), 0xD7FFFFFFu);
-    EXPECT_EQ(field(0x7648), 410u);
+    // The end: the highlight's bit off and no slot highlighted.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(a + 4, 0xD7FFFFFFu).u32(rm::field(0x7648), 410)));
 }
 
 // ---- Kind 13 -----------------------------------------------------------------------
@@ -634,14 +742,36 @@ TEST_F(MarkedCarsTest, TouchDistance) {
         f.put32(cw + 0xD18, 2);
         distance = c.distance;
         putf(kEvent + 0x28, 0.0f);
+        set_field(0x7590, 0);
         f.calls.clear();
+        const std::uint8_t cycle = f.u8(kObject + 0x1E), touches = f.u8(kData + 0x79);
+        const std::uint16_t shared = f.u16(kTouchCount);
+        const std::uint32_t passes = f.u32(kObject + 0x38);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         step(13);
         EXPECT_EQ(count(kDistance), c.asks ? 1u : 0u);
         if (c.asks) {
             EXPECT_EQ(args(f.calls_to(kDistance)[0], 2), (std::vector<std::uint32_t>{cw + 0x14, kCar + 0x14}));
         }
-        EXPECT_FLOAT_EQ(measure(), c.touched ? 10.0f : 0.0f);
         EXPECT_EQ(count(kClose), c.touched || c.behind > 0 ? 1u : 0u);
+        // The frame's whole difference: a target touch counted (the event's
+        // and the shared count), its share of the meter, the success signal
+        // and the passes from 0 again; a car behind untouched a pass; and the
+        // frame cycle.
+        test_support::StatedWrites w(f.memory, diff);
+        if (c.touched) {
+            w.u32(kEvent + 0x28, f32(10.0f));
+            w.u32(rm::field(0x7590), 1);
+            w.u32(kObject + 0x38, 0);
+        } else if (c.behind > 0) {
+            w.u32(kObject + 0x38, passes + 1);
+        }
+        test_support::GuestWrites& wr = w.writes();
+        if (c.touched)
+            wr.u8(kData + 0x79, static_cast<std::uint8_t>(touches + 1))
+                .u16(kTouchCount, static_cast<std::uint16_t>(shared + 1));
+        wr.u8(kObject + 0x1E, static_cast<std::uint8_t>(cycle + 1));
+        EXPECT_TRUE(diff.wrote(wr));
     }
     // Counted by the traffic and not held: touched however far.
     const std::uint32_t cw = car(9, 10);
@@ -723,11 +853,28 @@ TEST_F(MarkedCarsTest, LaterSubPartsComeOnByThePlayersPlace) {
         rands.clear();
         next_rand = 0;
         f.calls.clear();
+        const std::uint8_t cycle = f.u8(kObject + 0x1E);
+        // The HUD widget's words and the sub-part flag cleared, so that a
+        // showing or a taking shows.
+        for (const std::uint32_t o : {kHudWidget + 0x98, kHudWidget + 0x9C, 0x75ECu, 0x75F4u}) set_field(o, 0);
+        set_field(0x75F0, 7);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         step(13);
-        for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(f.u32(kObject + 0x10 + 4 * i), c.assigned_after[i]) << i;
-        EXPECT_EQ(f.u8(kObject + 0x1D), c.shown_after);
-        EXPECT_EQ(f.u8(kObject + 0x1C), c.part_after);
-        EXPECT_EQ(f.u32(kList + 0x10), c.symbol);
+        // The step's whole difference: the sub-parts' assignments, the one
+        // shown and the one taken, entry 0's symbol, and the kind's frame
+        // cycle, which every step counts.
+        test_support::StatedWrites w(f.memory, diff);
+        for (std::uint32_t i = 0; i < 3; ++i) w.u32(kObject + 0x10 + 4 * i, c.assigned_after[i]);
+        w.u32(kList + 0x10, c.symbol);
+        test_support::GuestWrites& wr = w.writes();
+        if (c.shown_after != c.shown) {
+            // Its scene on the HUD: the widget set up with the value 0.
+            wr.u8(kObject + 0x1D, c.shown_after);
+            hud_widget_writes(wr, 0);
+        }
+        if (c.part_after != c.part) wr.u8(kObject + 0x1C, c.part_after).u32(rm::field(0x75F4), 1);
+        wr.u8(kObject + 0x1E, static_cast<std::uint8_t>(cycle + 1));
+        EXPECT_TRUE(diff.wrote(wr));
         ASSERT_EQ(count(kSound), c.sounds);
         if (c.sounds != 0) {
             EXPECT_EQ(f.calls_to(kSound)[0].args[0], 0x6000u + 3 + 1) << "set 1, sub-part 1's target 1";
@@ -740,8 +887,17 @@ TEST_F(MarkedCarsTest, PassesRemindOnTheSixth) {
     for (int i = 0; i < 7; ++i) {
         car(9, 140);
         f.calls.clear();
+        const std::uint8_t cycle = f.u8(kObject + 0x1E);
+        const std::uint32_t passes = f.u32(kObject + 0x38);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         step(13);
         reminders.push_back(count(kVoice));
+        // The pass counted (from 0 again after the reminder) and the frame
+        // cycle: the passed car is only closed.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                   .u32(kObject + 0x38, passes > 4 ? 1 : passes + 1)
+                                   .u8(kObject + 0x1E, static_cast<std::uint8_t>(cycle + 1))))
+            << i;
     }
     EXPECT_EQ(reminders, (std::vector<std::size_t>{0, 0, 0, 0, 0, 1, 0}));
     EXPECT_EQ(f.u32(kObject + 0x38), 2u);
@@ -758,8 +914,21 @@ TEST_F(MarkedCarsTest, TouchVoicesRotate) {
         f.put32(cw + 0xD14, 2);
         f.put32(cw + 0xD18, 2);
         f.calls.clear();
+        set_field(0x7590, 0);
+        const std::uint8_t cycle = f.u8(kObject + 0x1E);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         step(13);
         heard.push_back(voices().at(0));
+        // The touch's whole difference: the touch counts (the event's and
+        // the shared one), its share of the meter and the success signal,
+        // the rotation on after every fourth, and the frame cycle.
+        const std::uint32_t n = static_cast<std::uint32_t>(i) + 1;
+        test_support::GuestWrites wr;
+        wr.u8(kData + 0x79, static_cast<std::uint8_t>(n)).u16(kTouchCount, static_cast<std::uint16_t>(n));
+        wr.f32(kEvent + 0x28, 10.0f * static_cast<float>(n)).u32(rm::field(0x7590), 1);
+        if (n % 4 == 0) wr.u32(kTouchRotation, n / 4);
+        wr.u8(kObject + 0x1E, static_cast<std::uint8_t>(cycle + 1));
+        EXPECT_TRUE(diff.wrote(wr)) << i;
     }
     // Set 1 is odd: q = 1, lines v + 6. v: 1, 0, 1, then 2 + 1; 0, 1, 0, 2 + 2.
     EXPECT_EQ(heard, (std::vector<std::uint32_t>{707, 706, 707, 709, 706, 707, 706, 710}));
@@ -925,20 +1094,22 @@ TEST_F(EventKinds814Test, Kind13LaterSubPartsTagOnlyTheFreeEntries) {
     f.put32(kList, 1);
     f.put32(kList + 0x10, 9);
     rands = {0, 0};
+    auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x50FEE0, kObject, {1});
     EXPECT_EQ(r.removed, 4u);
-    EXPECT_EQ(f.u32(kList + 0x10), 9u);
-    EXPECT_EQ(f.u32(kList + 20 + 0x10), 5u);
-    EXPECT_EQ(f.u32(kList + 40 + 0x10), 5u);
-    EXPECT_EQ(f.u32(kObject + 0x14), 1u);
     EXPECT_EQ(next_rand, 2u) << "one draw per free entry";
+    // The two free entries given sub-part 1's symbol 5, the taken one left;
+    // sub-part 1 assigned.
+    EXPECT_TRUE(diff.wrote(
+        test_support::GuestWrites().u32(kList + 20 + 0x10, 5).u32(kList + 40 + 0x10, 5).u32(kObject + 0x14, 1)));
 
     f.put32(kData + 0x5C, 0);
     f.put32(kObject + 0x18, 0);
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x50FEE0, kObject, {2});
     EXPECT_TRUE(f.calls.empty());
-    EXPECT_EQ(f.u32(kObject + 0x18), 1u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kObject + 0x18, 1))) << "no list: only assigned";
     const auto before = snapshot();
     EXPECT_EQ(f.run(0x50FD80, kObject, {kEvent}).eax, 0u);
     EXPECT_TRUE(snapshot() == before);
@@ -978,6 +1149,7 @@ TEST_F(EventKinds814Test, Kind13MarksTheSymbolCarsNearThePlayer) {
         f.put32(w + 0xD18, c.symbol);
         f.put32(w + 0xD14, c.state);
         f.memory.put16(w + 0xB66, c.frame);
+        f.memory.put16(w + 0xB68, 0xA5A5);  // so that a frame written a word long shows
     }
     f.put8(work(14) + 0x04, 1);
     f.put8(work(15) + 0xB6C, 1);
@@ -1000,6 +1172,7 @@ TEST_F(EventKinds814Test, Kind13MarksTheSymbolCarsNearThePlayer) {
                          fx.memory.f32(call.args[1] + 4), fx.memory.f32(call.args[1] + 8)});
         return 0u;
     });
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x50FB00, kObject, {});
     ASSERT_EQ(draws.size(), 3u);
     // Works 12, 10, then the target at 9.
@@ -1017,8 +1190,11 @@ TEST_F(EventKinds814Test, Kind13MarksTheSymbolCarsNearThePlayer) {
             EXPECT_FLOAT_EQ(draws[i].y, 1.0f + 3.0f + static_cast<float>(std::sin(25 * 0.1 * 0.5) * 0.5));
         }
     }
+    // The marker frames that move, nothing else.
+    test_support::GuestWrites wr;
     for (const Car& c : cars)
-        EXPECT_EQ(f.u16(evk::kWorkCars + evk::kWorkCarSize * c.work + 0xB66), c.frame_after) << "work " << c.work;
+        if (c.frame_after != c.frame) wr.u16(evk::kWorkCars + evk::kWorkCarSize * c.work + 0xB66, c.frame_after);
+    EXPECT_TRUE(diff.wrote(wr));
     // Phases 2, 3, 5 and 7 draw as 4 does; outside them nothing is drawn.
     for (const std::uint32_t p : {2u, 3u, 5u, 7u}) {
         phase(p);
@@ -1078,6 +1254,8 @@ TEST_F(EventKinds814Test, Kind14Digits) {
 
 class NumberCarsTest : public EventKinds814Test {
 protected:
+    // The HUD resources that show the sum.
+    static constexpr std::uint32_t kSumResources[] = {0x5E68, 0x5F08, 0x5FA8};
     std::uint32_t cw = 0;
     void SetUp() override {
         EventKinds814Test::SetUp();
@@ -1116,13 +1294,31 @@ TEST_F(NumberCarsTest, TouchesMoveTheSum) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
-        touch(c.number, c.target, c.sum);
-        EXPECT_EQ(static_cast<std::int16_t>(f.u16(kData + 0x72)), c.after);
-        EXPECT_EQ(field(0x7590), c.closer);
-        EXPECT_EQ(field(0x758C), c.farther);
-        EXPECT_FLOAT_EQ(measure(), c.measure);
+        // The progress and the HUD's shown sums hold others, so that every
+        // write shows.
+        putf(kEvent + 0x28, -1.0f);
+        for (const std::uint32_t r : kSumResources) set_field(r + 4, 0xA5A5);
+        f.put32(cw + 0xD18, static_cast<std::uint32_t>(c.number));
+        f.memory.put16(kData + 0x70, static_cast<std::uint16_t>(c.target));
+        f.memory.put16(kData + 0x72, static_cast<std::uint16_t>(c.sum));
+        set_field(0x758C, 0);
+        set_field(0x7590, 0);
+        f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        step(14);
         EXPECT_EQ(called(), (std::vector<std::uint32_t>{kClose}));
-        EXPECT_EQ(f.u32(rm::kManager + 0x5E68 + 4), static_cast<std::uint32_t>(c.after));
+        EXPECT_FLOAT_EQ(measure(), c.measure);
+        // The touch's whole difference: the sum, the flag of its way, the
+        // progress (as computed, checked above) and the sum shown on the
+        // three HUD resources.
+        test_support::StatedWrites w(f.memory, diff);
+        w.u32(kData + 0x70, static_cast<std::uint16_t>(c.target) |
+                                static_cast<std::uint32_t>(static_cast<std::uint16_t>(c.after)) << 16);
+        w.u32(rm::field(0x7590), c.closer);
+        w.u32(rm::field(0x758C), c.farther);
+        w.u32(kEvent + 0x28, f32(measure()));
+        for (const std::uint32_t r : kSumResources) w.u32(rm::field(r + 4), static_cast<std::uint32_t>(c.after));
+        EXPECT_TRUE(diff.wrote(w.writes()));
     }
     // Out of reach: the radius is 2 for numbers below 10, 10 for the others.
     putf(kCar + 0x14, 8.0f);
@@ -1231,17 +1427,34 @@ TEST_F(EventKinds814Test, Kind14StartDrawsNumbersAndTheTarget) {
     // Entry draws: chance (32767: ordinary), index; then one round of
     // chances, all joining (0 < 0.5).
     rands = {32767, 1, 32767, 2, 32767, 3, 0, 0, 0};
+    // The record in force of distinct bytes, the random table, the sum and
+    // the HUD widget's words holding others, so that each write shows.
+    for (std::uint32_t i = 0; i < 70; ++i) f.put8(kRecord + i, static_cast<std::uint8_t>(i + 1));
+    for (std::uint32_t i = 0; i < 24; ++i) set_field(4 * i, 0xEE);
+    f.memory.put16(kData + 0x72, 7);
+    for (const std::uint32_t o : {kHudWidget + 0x98, kHudWidget + 0x9C, 0x75ECu, 0x75F0u}) set_field(o, 0);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     step(14);
-    EXPECT_EQ(f.u32(kObject + 0x0C), 3u);
-    EXPECT_EQ(f.u32(kList + 0x10), 20u);
-    EXPECT_EQ(f.u32(kList + 20 + 0x10), 30u);
-    EXPECT_EQ(f.u32(kList + 40 + 0x10), 40u);
-    EXPECT_EQ(f.u8(kList + 0x0C), 3);
-    EXPECT_EQ(f.u16(kData + 0x70), 90u) << "one round reaches 90 / 8";
-    EXPECT_EQ(f.u16(kData + 0x1E), 100u) << "speed -1: 100";
     EXPECT_EQ(f.calls_to(kInstall)[0].args[0], kData + 0x10);
-    EXPECT_EQ(field(0x19C), 1u);
-    EXPECT_EQ(field(0x75F0), 1u);
+    // The start's whole difference: the three entries counted, given the
+    // numbers 20, 30 and 40, each marked 3; the target 90 that one round
+    // reaches (90 / 8) and the sum cleared; the record copied with its runs
+    // at 100 (speed -1); the random table (bound 0: all 0); the lane lock and
+    // the override on; the target shown on the HUD widget with the value 1.
+    test_support::GuestWrites wr;
+    wr.u32(kObject + 0x0C, 3).u32(kList + 0x10, 20).u32(kList + 20 + 0x10, 30).u32(kList + 40 + 0x10, 40);
+    for (std::uint32_t i = 0; i < 3; ++i) wr.u8(kList + 20 * i + 0x0C, 3);
+    wr.u16(kData + 0x70, 90).u16(kData + 0x72, 0);
+    std::vector<std::uint8_t> record(70);
+    for (std::uint32_t i = 0; i < 70; ++i) {
+        const bool run = i >= 0x0E && i < 0x2A;
+        record[i] = run ? static_cast<std::uint8_t>(i % 2 == 0 ? 100 : 0) : static_cast<std::uint8_t>(i + 1);
+    }
+    wr.bytes(kData + 0x10, record);
+    for (std::uint32_t i = 0; i < 24; ++i) wr.u32(rm::field(4 * i), 0);
+    wr.u32(rm::field(0x7644), 1).u32(rm::field(0x19C), 1);
+    hud_widget_writes(wr, 1);
+    EXPECT_TRUE(diff.wrote(wr));
 }
 
 // The target joins the drawn numbers round by round: numbers at or below 0

@@ -267,6 +267,15 @@ protected:
         f.put32(e + 0x14, slot);
     }
     std::int32_t entry_slot(std::uint32_t i) const { return static_cast<std::int32_t>(f.u32(evk::kTable + 44 * i + 0x14)); }
+    // The writes of entry i appended to the shared table (a single record's
+    // append or a run's): its param, position, extra 0, kind, slot -1 (not
+    // opened yet) and value; its other words are left.
+    static void appended_entry(test_support::GuestWrites& wr, std::uint32_t i, float param, std::int32_t position,
+                               std::uint32_t kind, std::uint32_t value) {
+        const std::uint32_t e = evk::kTable + 44 * i;
+        wr.f32(e, param).u32(e + 4, static_cast<std::uint32_t>(position)).u32(e + 0x0C, 0).u32(e + 0x10, kind);
+        wr.u32(e + 0x14, 0xFFFFFFFF).u32(e + 0x18, value);
+    }
     // Event work n's record (its first word names it), live.
     std::uint32_t work(std::uint32_t n) {
         const std::uint32_t w = evk::kWorkCars + evk::kWorkCarSize * n;

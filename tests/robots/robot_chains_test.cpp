@@ -189,7 +189,9 @@ TEST_F(Chains, AStepPassesOverAChainWithoutItsBone) {
         EXPECT_EQ(moved, bone == 3);
         // Passed over, the chain keeps every joint: the step only clears the
         // robot's placement bit.
-        if (bone != 3) EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(0x85A710, 0x00A50000)));
+        if (bone != 3) {
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(0x85A710, 0x00A50000)));
+        }
     }
 }
 

@@ -412,13 +412,7 @@ TEST(LanHostMessages, AStrangersJoinLooksForAFreeRecordBeforeItsBytesAreRead) {
         b.resize(1 + c.kept);
         r.m.put32(r.session + 20, c.players);
         r.m.put32(kIdCounter, 0x0B);  // the next id is 0x30
-        // The record a join takes, every byte a pattern so that its reset
-        // shows, its output writer whole.
-        const u32 taken = TransportRig::player(1);
-        std::memset(r.m.at(taken, kPlayerSize, true), 0xA5, kPlayerSize);
-        r.n.new_writer(taken + 664, taken + 684, 1304);
-        r.m.put32(taken + 672, 0xA5A5A5A5);
-        r.m.put32(taken + 680, 0xA5A5A5A5);
+        const u32 taken = pattern_taken_record(r);
         r.peer("10.0.0.9");
         bool refused = false;
         u32 answer = 0;

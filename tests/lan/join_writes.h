@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "support/guest_ranges.h"
 #include "race_rig.h"
@@ -58,6 +59,17 @@ inline velora::test_support::GuestWrites& welcomed(velora::test_support::GuestWr
     put_le(answer, extra, 4);
     w.bytes(p + 684, answer);
     return w.u32(p + 672, static_cast<u32>(answer.size())).u32(p + 680, 2).u32(p + 1988, 2);
+}
+
+// The record a join takes (the session's second player), every byte a
+// pattern so that its reset shows, its output writer whole.
+inline u32 pattern_taken_record(TransportRig& r) {
+    const u32 taken = TransportRig::player(1);
+    std::memset(r.m.at(taken, kPlayerSize, true), 0xA5, kPlayerSize);
+    r.n.new_writer(taken + 664, taken + 684, 1304);
+    r.m.put32(taken + 672, 0xA5A5A5A5);
+    r.m.put32(taken + 680, 0xA5A5A5A5);
+    return taken;
 }
 
 }  // namespace lan_test

@@ -193,13 +193,7 @@ TEST(LanSenders, StrangerJoins) {
         for (u32 i = 0; i < c.records; ++i) records.push_back(join_record(0x100 + i, c.seats, "10.0.0.50"));
         r.deliver(datagram(0, records), "10.0.0.9");
         r.m.put32(kIdCounter, 0x0B);  // the next id is 0x30
-        // The record the join takes, every byte a pattern so that its reset
-        // shows, its output writer whole.
-        const u32 taken = TransportRig::player(1);
-        std::memset(r.m.at(taken, kPlayerSize, true), 0xA5, kPlayerSize);
-        r.n.new_writer(taken + 664, taken + 684, 1304);
-        r.m.put32(taken + 672, 0xA5A5A5A5);
-        r.m.put32(taken + 680, 0xA5A5A5A5);
+        const u32 taken = pattern_taken_record(r);
         const auto diff = received_diff(r.m);
         receive(r);
         // The first join takes the record: the session's second player,

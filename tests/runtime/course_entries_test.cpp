@@ -19,6 +19,7 @@
 #include "runtime/native_runtime_context.h"
 #include "tests/support/category_file_writer.h"
 #include "tests/support/synthetic_install.h"
+#include "course_load_writes.h"
 #include "support/context_diff.h"
 #include "support/guest_ranges.h"
 
@@ -379,19 +380,9 @@ TEST(NamedCourse, AnIndexBuildsOneDescriptorAndANegativeOneKeepsTheRecordList) {
         put(stage, 20, 1000 + 12);
         put(stage, 24, 500);
         put(stage, 28, 12);
-        Bytes8 identity(64, 0);
-        const float one = 1.0f, x = 13.0f;
-        for (int k = 0; k < 4; ++k) std::memcpy(identity.data() + 20 * k, &one, 4);
-        Bytes8 placement = identity;
-        std::memcpy(placement.data() + 48, &x, 4);
-        EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()
-                                .bytes(0x7D33D8, stage)
-                                .bytes(0x7D30A8, stage)
-                                .bytes(0x7D2DE0, stage)
-                                .bytes(0x7D2DA0, identity)
-                                .bytes(0x7D3130, identity)
-                                .bytes(0x7D3190, placement)
-                                .u32(0x7D33C4, 1)));
+        velora::test_support::GuestWrites writes;
+        writes.bytes(0x7D33D8, stage).bytes(0x7D30A8, stage).bytes(0x7D2DE0, stage).u32(0x7D33C4, 1);
+        EXPECT_TRUE(d.wrote(velora::test::course_matrices(writes, 13.0f)));
     }
     EXPECT_EQ(rig.game().course.selector, 12u);
     EXPECT_EQ(rig.first_descriptor(), 12);
@@ -486,19 +477,9 @@ velora::test_support::GuestWrites small_course_load_writes(std::uint32_t d) {
     put(stage, 24, 500);  // the pack's secondary word of record index 0
     put(stage, 36, 1);
     put(stage, 40, 2);
-    Bytes8 identity(64, 0);
-    const float one = 1.0f, x = static_cast<float>(d + 1);
-    for (int k = 0; k < 4; ++k) std::memcpy(identity.data() + 20 * k, &one, 4);
-    Bytes8 placement = identity;
-    std::memcpy(placement.data() + 48, &x, 4);
-    return velora::test_support::GuestWrites()
-        .bytes(0x7D30A8, stage)
-        .bytes(0x7D2DE0, stage)
-        .bytes(0x7D2DA0, identity)
-        .bytes(0x7D3130, identity)
-        .bytes(0x7D3190, placement)
-        .u32(0x7D33C0, 1)
-        .u32(0x7D33C4, 3);
+    velora::test_support::GuestWrites writes;
+    writes.bytes(0x7D30A8, stage).bytes(0x7D2DE0, stage).u32(0x7D33C0, 1).u32(0x7D33C4, 3);
+    return velora::test::course_matrices(writes, static_cast<float>(d + 1));
 }
 
 TEST(ModeCourse, CourseOneLoadsCscData2AndEachCallAppliesAgain) {

@@ -25,6 +25,7 @@
 #include "runtime/exe_view.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
+#include "course_load_writes.h"
 #include "support/context_diff.h"
 #include "support/guest_ranges.h"
 #include "runtime/start_owned_call.h"
@@ -618,19 +619,9 @@ TEST_F(StartMode, AKindBelowThreeLoadsTheCourseOfItsPreset) {
         // 7's position (8, 0, 0), the depth 1 and the three records.
         CourseOne::Bytes8 stage = CourseOne::record(1, 7, 2, 3);
         for (const auto& [at, v] : {std::pair{20, 1007}, {24, 500}, {36, 1}, {40, 2}}) std::memcpy(&stage[at], &v, 4);
-        CourseOne::Bytes8 identity(64, 0);
-        const float one = 1.0f, x = 8.0f;
-        for (int k = 0; k < 4; ++k) std::memcpy(identity.data() + 20 * k, &one, 4);
-        CourseOne::Bytes8 placement = identity;
-        std::memcpy(placement.data() + 48, &x, 4);
-        EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()
-                                .bytes(0x7D30A8, stage)
-                                .bytes(0x7D2DE0, stage)
-                                .bytes(0x7D2DA0, identity)
-                                .bytes(0x7D3130, identity)
-                                .bytes(0x7D3190, placement)
-                                .u32(0x7D33C0, 1)
-                                .u32(0x7D33C4, 3)));
+        velora::test_support::GuestWrites writes;
+        writes.bytes(0x7D30A8, stage).bytes(0x7D2DE0, stage).u32(0x7D33C0, 1).u32(0x7D33C4, 3);
+        EXPECT_TRUE(d.wrote(velora::test::course_matrices(writes, 8.0f)));
     }
     EXPECT_EQ(c->game_mode.loading.last_path, "\\Scripts\\bin\\csc_data_2.bin");
     EXPECT_EQ(s().course_loads, 1u);

@@ -532,6 +532,21 @@ protected:
         w.u32(slot(n) + 0x1C, 0x30).u32(slot(n) + 0x24, p);
         w.bytes(p, std::vector<std::uint8_t>(0x30, 0xDA)).u32(p + 0x30, p).u32(p + 0x34, kind);
     }
+    // Slot 0's file of 0x20 bytes read into a block at the heap's start:
+    // done, the size word 0, the data's read token, the trailer and the
+    // destination; the block holds the data read and its trailer names the
+    // block and the memory kind.
+    test_support::GuestWrites block_read_writes(std::uint32_t kind) const {
+        return test_support::GuestWrites()
+            .u32(slot(0) + 4, 4)
+            .u32(slot(0) + 8, 0)
+            .u32(slot(0) + 0x0C, 0x102)
+            .u32(slot(0) + 0x14, kHeap + 0x20)
+            .u32(slot(0) + 0x24, kHeap)
+            .bytes(kHeap, std::vector<std::uint8_t>(0x20, 0xDA))
+            .u32(kHeap + 0x20, kHeap)
+            .u32(kHeap + 0x24, kind);
+    }
     void pattern_heap() { f.write(kHeap, std::vector<std::uint8_t>(0x400, 0xCC)); }
     // The addresses of the calls made to any of `of`, in call order.
     std::vector<std::uint32_t> addresses_among(std::initializer_list<std::uint32_t> of) const {
@@ -694,15 +709,7 @@ TEST_F(SlotsTest, SizedFilesDestinationsAndAHeapThatSaysNo) {
     EXPECT_EQ(f.calls_to(kFinished).size(), 2u) << "the size word's poll, then the data's";
     // The block of the size word's 0x20 bytes with its trailer, the data's
     // read, done and closed.
-    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
-                               .u32(slot(0) + 4, 4)
-                               .u32(slot(0) + 8, 0)
-                               .u32(slot(0) + 0x0C, 0x102)
-                               .u32(slot(0) + 0x14, kHeap + 0x20)
-                               .u32(slot(0) + 0x24, kHeap)
-                               .bytes(kHeap, std::vector<std::uint8_t>(0x20, 0xDA))
-                               .u32(kHeap + 0x20, kHeap)
-                               .u32(kHeap + 0x24, 0)));
+    EXPECT_TRUE(diff.wrote(block_read_writes(0)));
     // A destination of the request's own skips the allocation; the size is the file's.
     const std::uint32_t dest = kNames + 0x1000;
     f.write(kSlots + 48, std::vector<std::uint8_t>(48, 0));
@@ -752,15 +759,7 @@ TEST_F(SlotsTest, AFileThroughTheFrameStepToItsTrailer) {
     EXPECT_TRUE(f.calls_to(kAttractLoad).empty());
     // The block of the file's 0x20 bytes with its trailer (the block and
     // the memory kind), the data's read, done and closed.
-    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
-                               .u32(slot(0) + 4, 4)
-                               .u32(slot(0) + 8, 0)
-                               .u32(slot(0) + 0x0C, 0x102)
-                               .u32(slot(0) + 0x14, kHeap + 0x20)
-                               .u32(slot(0) + 0x24, kHeap)
-                               .bytes(kHeap, std::vector<std::uint8_t>(0x20, 0xDA))
-                               .u32(kHeap + 0x20, kHeap)
-                               .u32(kHeap + 0x24, 3)));
+    EXPECT_TRUE(diff.wrote(block_read_writes(3)));
     EXPECT_EQ(f.calls_to(kClose).size(), 1u);
     // The attract data loads when its state asks for it.
     f.put32(0x7F1960, 0), f.put32(0x7F196C, 0x5151);

@@ -88,6 +88,20 @@ std::vector<Word> reset_words() {
     return w;
 }
 
+// What a restart leaves in the manager's tables beside the reset's words:
+// the three words at 0x57FC, every course request emptied (its word 8 -1,
+// its words 0x2C to 0x38 7), the 19 words at 0x75A0, the stage level and
+// the load depth, and the script history.
+void restart_tables(test_support::StatedWrites& w) {
+    for (const std::uint32_t o : {0x57FCu, 0x5800u, 0x5804u}) w.u32(rm::field(o), 0);
+    for (std::uint32_t i = 0; i < 66; ++i)
+        for (std::uint32_t o = 0; o < 0x70; o += 4)
+            w.u32(course_request(i) + o, o == 8 ? 0xFFFFFFFFu : o >= 0x2C && o <= 0x38 ? 7u : 0u);
+    for (std::uint32_t i = 0; i < 19; ++i) w.u32(rm::field(0x75A0 + 4 * i), 0);
+    w.u32(rm::field(kStageLevel), 0), w.u32(rm::field(kLoadDepth), 0xFFFFFFFF);
+    for (std::uint32_t i = 0; i < 15; ++i) w.u32(rm::field(kScriptHistory + 4 * i), 0);
+}
+
 TEST_F(RequestLifeCycleTest, ResetStartsTheTimersOrForgetsEverythingByItsFlag) {
     for (const std::uint32_t flag : {0u, 1u}) {
         SCOPED_TRACE(flag);
@@ -207,13 +221,7 @@ TEST_F(RequestLifeCycleTest, RestartsDropTheFirstListsThenFreeTheOldOnes) {
             w.u32(rm::field(file), 0), w.u32(rm::field(file + 4), 0), w.u32(rm::field(file + 8), 1);
         for (const std::uint32_t o : {kStageToken, kCourseId, 0x144u, kActiveCategory}) w.u32(rm::field(o), 0);
         w.u32(rm::field(kRequestedToken), 0x2C);
-        for (const std::uint32_t o : {0x57FCu, 0x5800u, 0x5804u}) w.u32(rm::field(o), 0);
-        for (std::uint32_t i = 0; i < 66; ++i)
-            for (std::uint32_t o = 0; o < 0x70; o += 4)
-                w.u32(course_request(i) + o, o == 8 ? 0xFFFFFFFFu : o >= 0x2C && o <= 0x38 ? 7u : 0u);
-        for (std::uint32_t i = 0; i < 19; ++i) w.u32(rm::field(0x75A0 + 4 * i), 0);
-        w.u32(rm::field(kStageLevel), 0), w.u32(rm::field(kLoadDepth), 0xFFFFFFFF);
-        for (std::uint32_t i = 0; i < 15; ++i) w.u32(rm::field(kScriptHistory + 4 * i), 0);
+        restart_tables(w);
         w.u32(rm::field(kObjectList), objects), w.u32(rm::field(kRequestList), requests);
         const auto built = items(objects);
         std::vector<std::uint32_t> nodes;
@@ -289,13 +297,7 @@ TEST_F(RequestLifeCycleTest, RestartsDropTheFirstListsThenFreeTheOldOnes) {
         for (const std::uint32_t file : {kCourseFile, kScriptFile})
             w.u32(rm::field(file), 0), w.u32(rm::field(file + 4), 0), w.u32(rm::field(file + 8), 1);
         w.u32(rm::field(kPopAfterLoad), 0), w.u32(rm::field(kRequestedToken), 0xFFFFFFFF);
-        for (const std::uint32_t o : {0x57FCu, 0x5800u, 0x5804u}) w.u32(rm::field(o), 0);
-        for (std::uint32_t i = 0; i < 66; ++i)
-            for (std::uint32_t o = 0; o < 0x70; o += 4)
-                w.u32(course_request(i) + o, o == 8 ? 0xFFFFFFFFu : o >= 0x2C && o <= 0x38 ? 7u : 0u);
-        for (std::uint32_t i = 0; i < 19; ++i) w.u32(rm::field(0x75A0 + 4 * i), 0);
-        w.u32(rm::field(kStageLevel), 0), w.u32(rm::field(kLoadDepth), 0xFFFFFFFF);
-        for (std::uint32_t i = 0; i < 15; ++i) w.u32(rm::field(kScriptHistory + 4 * i), 0);
+        restart_tables(w);
         const std::uint32_t new_objects = field(kObjectList), new_requests = field(kRequestList);
         w.u32(rm::field(kObjectList), new_objects), w.u32(rm::field(kRequestList), new_requests);
         for (const std::uint32_t o : {rm::kListFirst, rm::kListLast, rm::kListCursor, rm::kListCursor + 4})
